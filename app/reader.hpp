@@ -1,0 +1,53 @@
+// Whole numbers from a byte stream of any length, taken as scanf's "%d" takes
+// them, in constant memory.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+class reader {
+ public:
+  // Fills `data` with up to `capacity` bytes and returns how many; 0 at the end.
+  using fill_fn = std::function<std::size_t(char* data, std::size_t capacity)>;
+
+  explicit reader(fill_fn fill) : fill_(std::move(fill)) {}
+  reader(const reader&) = delete;
+  reader& operator=(const reader&) = delete;
+
+  // Returns the next byte without taking it, or -1 at the end of the input.
+  int peek() {
+    if (next_ == size_ && !refill()) return -1;
+    return static_cast<unsigned char>(buffer_[next_]);
+  }
+
+  // Takes the byte that peek returned; only after a peek that was not -1.
+  void skip() { ++next_; }
+
+ private:
+  static constexpr std::size_t capacity = 16 * 1024;
+
+  bool refill();
+
+  fill_fn fill_;
+  char buffer_[capacity];
+  std::size_t next_ = 0;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+};
+
+// What one read of a number found.
+struct entry {
+  enum class kind { number, not_a_number, end };
+  kind what;
+  // The number when there is one. Beyond +-entry_limit it is held at that bound,
+  // which keeps every range test on it exact.
+  long long value;
+};
+
+inline constexpr long long entry_limit = 1'000'000'000'000;
+
+// Reads the next decimal integer: white space and line ends are skipped, then an
+// optional sign and the digits are taken; what follows stays for the next read.
+// Where no digit comes, the rest of that line, its line end included, is dropped
+// and not_a_number returned.
+entry read_entry(reader& in);

@@ -1,0 +1,39 @@
+// printf-style writing of the program's texts, decided here rather than by the C
+// runtime, so every platform writes the same digits.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "reports/writer.hpp"
+
+// One value for a conversion: "%d" takes an int, "%c" a char, "%.2f" a float.
+struct print_arg {
+  enum class kind { integer, character, fixed2 };
+  print_arg(int v) : what(kind::integer), integer(v) {}
+  print_arg(char v) : what(kind::character), character(v) {}
+  print_arg(float v) : what(kind::fixed2), fixed2(v) {}
+
+  kind what;
+  union {
+    int integer;
+    char character;
+    float fixed2;
+  };
+};
+
+// Writes `format` with each of its conversions ("%d", "%c", "%.2f") replaced by
+// the next argument, in the manner of printf in the "C" locale.
+void print(writer& out, std::string_view format, std::initializer_list<print_arg> args);
+
+template <class... Args>
+void print(writer& out, std::string_view format, Args... args) {
+  print(out, format, {print_arg(args)...});
+}
+
+// Writes `value` in decimal, with a minus sign when negative.
+void write_int(writer& out, int value);
+
+// Writes `value` with two decimals and a point, as "%.2f" would, rounding an exact
+// half away from zero. Exact for every float of magnitude below 10^16.
+void write_fixed2(writer& out, float value);

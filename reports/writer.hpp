@@ -1,0 +1,52 @@
+// A buffered byte writer: texts collect in memory and leave in large blocks,
+// so a report costs no system call of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+class writer {
+ public:
+  // Receives each block of bytes that leaves the buffer.
+  using drain_fn = std::function<void(std::string_view bytes)>;
+
+  explicit writer(drain_fn drain) : drain_(std::move(drain)) {}
+  writer(const writer&) = delete;
+  writer& operator=(const writer&) = delete;
+
+  // Appends `bytes` to the output.
+  void write(std::string_view bytes) {
+    if (bytes.size() > capacity - size_) {
+      write_through(bytes);
+      return;
+    }
+    std::memcpy(buffer_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+
+  // Appends one byte to the output.
+  void put(char c) {
+    if (size_ == capacity) flush();
+    buffer_[size_++] = c;
+  }
+
+  // Hands everything written so far to the drain.
+  void flush();
+
+ private:
+  static constexpr std::size_t capacity = 16 * 1024;
+
+  void write_through(std::string_view bytes);
+
+  drain_fn drain_;
+  char buffer_[capacity];
+  std::size_t size_ = 0;
+};
+
+// Writes `text` followed by one line feed.
+inline void write_line(writer& out, std::string_view text) {
+  out.write(text);
+  out.put('\n');
+}

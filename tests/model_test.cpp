@@ -1,0 +1,117 @@
+#include "model/resistance.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+// Every level that the values 1 to 517 reach: its change point and its last value.
+struct level_run {
+  int level, first, last;
+};
+
+constexpr level_run curve[] = {
+    {1, 1, 1},       {9, 2, 2},       {14, 3, 3},      {17, 4, 4},      {20, 5, 5},
+    {22, 6, 6},      {24, 7, 7},      {26, 8, 8},      {27, 9, 9},      {29, 10, 10},
+    {30, 11, 11},    {31, 12, 12},    {32, 13, 13},    {33, 14, 15},    {34, 16, 16},
+    {35, 17, 17},    {36, 18, 19},    {37, 20, 20},    {38, 21, 22},    {39, 23, 24},
+    {40, 25, 26},    {41, 27, 29},    {42, 30, 31},    {43, 32, 34},    {44, 35, 37},
+    {45, 38, 40},    {46, 41, 43},    {47, 44, 47},    {48, 48, 51},    {49, 52, 56},
+    {50, 57, 61},    {51, 62, 66},    {52, 67, 71},    {53, 72, 78},    {54, 79, 84},
+    {55, 85, 92},    {56, 93, 99},    {57, 100, 108},  {58, 109, 117},  {59, 118, 127},
+    {60, 128, 138},  {61, 139, 150},  {62, 151, 163},  {63, 164, 177},  {64, 178, 193},
+    {65, 194, 209},  {66, 210, 227},  {67, 228, 247},  {68, 248, 268},  {69, 269, 291},
+    {70, 292, 316},  {71, 317, 343},  {72, 344, 372},  {73, 373, 404},  {74, 405, 439},
+    {75, 440, 477},  {76, 478, 517},
+};
+
+// Hides a value from the optimiser, so that the logarithm runs in the library at
+// run time instead of being folded by the compiler.
+int at_run_time(int value) {
+  volatile int hidden = value;
+  return hidden;
+}
+
+TEST(endure_fn, gives_every_level_of_the_curve_from_1_to_518) {
+  int value = 1;
+  for (const level_run& run : curve) {
+    for (; value <= run.last; ++value) {
+      SCOPED_TRACE(value);
+      ASSERT_EQ(endure_fn(at_run_time(value)), run.level);
+    }
+  }
+  EXPECT_EQ(endure_fn(at_run_time(518)), 77);
+}
+
+TEST(endure_fn, gives_0_below_1) {
+  for (int value : {0, -1, -500, INT_MIN}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(endure_fn(at_run_time(value)), 0);
+  }
+}
+
+TEST(endure_fn, stays_defined_up_to_int_max) {
+  // 28 * log10(2147483647) + 1 = 262.29...
+  EXPECT_EQ(endure_fn(at_run_time(INT_MAX)), 262);
+}
+
+TEST(reduce_fn, gives_the_change_point_of_every_level_reached) {
+  for (const level_run& run : curve) {
+    SCOPED_TRACE(run.level);
+    EXPECT_EQ(reduce_fn(at_run_time(run.level)), run.first);
+    EXPECT_EQ(reduce_fn(at_run_time(run.level + 1)) - 1, run.last);
+  }
+  EXPECT_EQ(reduce_fn(at_run_time(77)), 518);
+}
+
+TEST(reduce_fn, gives_the_next_change_point_for_levels_never_reached) {
+  const struct {
+    int level, expected;
+  } cases[] = {{2, 2},  {8, 2},  {10, 3}, {13, 3}, {15, 4}, {16, 4}, {18, 5},
+               {19, 5}, {21, 6}, {23, 7}, {25, 8}, {28, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    EXPECT_EQ(reduce_fn(at_run_time(c.level)), c.expected);
+  }
+}
+
+TEST(reduce_fn, gives_0_for_levels_of_0_and_below) {
+  for (int level : {0, -1, INT_MIN}) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(reduce_fn(at_run_time(level)), 0);
+  }
+}
+
+// Where every step is exact in float: eighths, and the ratios of 32 and 64.
+TEST(plus_eff, gives_exact_results_where_each_step_is_exact) {
+  const struct {
+    int ori, plus;
+    float expected;
+  } cases[] = {
+      {68, 69, 3.125f}, {68, 67, -3.125f}, {76, 1, -312.5f},
+      {40, 40, 0.0f},   {36, 38, 3.125f},  {36, 14, -34.375f}, {68, 1, -209.375f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ori << " -> " << c.plus);
+    EXPECT_EQ(plus_eff(at_run_time(c.ori), at_run_time(c.plus)), c.expected);
+  }
+}
+
+TEST(plus_eff, is_close_to_the_exact_ratio_elsewhere) {
+  // 100 * (plus - ori) / (100 - ori), as exact fractions.
+  const struct {
+    int ori, plus;
+    double exact;
+  } cases[] = {
+      {29, 30, 100.0 / 71},  {30, 29, -10.0 / 7},  {1, 76, 2500.0 / 33}, {57, 58, 100.0 / 43},
+      {75, 76, 4.0},
+      {58, 54, -400.0 / 42}, {1, 50, 4900.0 / 99}, {57, 0, -5700.0 / 43},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ori << " -> " << c.plus);
+    EXPECT_NEAR(plus_eff(at_run_time(c.ori), at_run_time(c.plus)), c.exact, 1e-4);
+  }
+}
+
+}  // namespace

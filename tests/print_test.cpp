@@ -1,0 +1,113 @@
+#include "reports/print.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "capture.hpp"
+
+namespace {
+
+TEST(write_int, writes_decimal_digits_and_a_minus_sign) {
+  const struct {
+    int value;
+    const char* expected;
+  } cases[] = {{0, "0"},           {7, "7"},           {-30, "-30"},
+               {500, "500"},       {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    capture cap;
+    write_int(cap.out, c.value);
+    EXPECT_EQ(cap.text(), c.expected);
+  }
+}
+
+// The nearest to the float's own value: 0.005f lies just below 0.005, 0.995f
+// just above 0.995.
+TEST(write_fixed2, writes_the_nearest_two_decimals) {
+  const struct {
+    float value;
+    const char* expected;
+  } cases[] = {
+      {0.0f, "0.00"},          {4.0f, "4.00"},           {312.5f, "312.50"},
+      {100.0f / 43, "2.33"},   {400.0f / 42, "9.52"},    {2500.0f / 33, "75.76"},
+      {100.0f / 71, "1.41"},   {4900.0f / 99, "49.49"},  {0.004f, "0.00"},
+      {0.005f, "0.00"},        {1.005f, "1.00"},         {0.995f, "1.00"},
+      {-100.0f / 71, "-1.41"}, {-0.0f, "-0.00"},         {123456.789f, "123456.79"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    capture cap;
+    write_fixed2(cap.out, c.value);
+    EXPECT_EQ(cap.text(), c.expected);
+  }
+}
+
+TEST(write_fixed2, rounds_exact_halves_away_from_zero) {
+  const struct {
+    float value;
+    const char* expected;
+  } cases[] = {{3.125f, "3.13"},     {34.375f, "34.38"},  {209.375f, "209.38"},
+               {0.125f, "0.13"},     {0.625f, "0.63"},    {-3.125f, "-3.13"},
+               {-209.375f, "-209.38"}, {2.5f, "2.50"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    capture cap;
+    write_fixed2(cap.out, c.value);
+    EXPECT_EQ(cap.text(), c.expected);
+  }
+}
+
+TEST(print, replaces_each_conversion_with_the_next_argument) {
+  const struct {
+    std::string_view format;
+    std::string expected;
+    void (*call)(writer&, std::string_view);
+  } cases[] = {
+      {"plain", "plain", [](writer& w, std::string_view f) { print(w, f); }},
+      {"%d%c\n", "57%\n", [](writer& w, std::string_view f) { print(w, f, 57, '%'); }},
+      {"%d~%d.", "100~108.", [](writer& w, std::string_view f) { print(w, f, 100, 108); }},
+      {"\nx:%.2f%c\n", "\nx:3.13%\n",
+       [](writer& w, std::string_view f) { print(w, f, 3.125f, '%'); }},
+      {"%c%c", "%%", [](writer& w, std::string_view f) { print(w, f, '%', '%'); }},
+      {"a%db", "a-2147483648b", [](writer& w, std::string_view f) { print(w, f, INT_MIN); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    capture cap;
+    c.call(cap.out, c.format);
+    EXPECT_EQ(cap.text(), c.expected);
+  }
+}
+
+TEST(writer, holds_small_writes_until_flushed) {
+  capture cap;
+  for (int n = 0; n < 1000; ++n) {
+    cap.out.write("abc");
+    cap.out.put('\n');
+  }
+  EXPECT_EQ(cap.drains, 0);
+  cap.out.flush();
+  EXPECT_EQ(cap.drains, 1);
+  EXPECT_EQ(cap.bytes.size(), 4000u);
+  cap.out.flush();
+  EXPECT_EQ(cap.drains, 1) << "an empty flush drains nothing";
+}
+
+TEST(writer, keeps_every_byte_in_order_across_full_buffers) {
+  capture cap;
+  std::string expected;
+  // Writes of many sizes, some larger than the buffer, with single bytes between.
+  for (std::size_t size : {1u, 100u, 16383u, 16384u, 16385u, 40000u, 7u, 70000u}) {
+    const std::string block(size, static_cast<char>('a' + size % 26));
+    cap.out.write(block);
+    cap.out.put('|');
+    expected += block;
+    expected += '|';
+  }
+  EXPECT_EQ(cap.text(), expected);
+  EXPECT_LT(cap.drains, 20);
+}
+
+}  // namespace
