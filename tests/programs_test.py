@@ -1,0 +1,227 @@
+"""The built programs, every byte they write, through pipes and a pseudo-terminal.
+
+RESIST and RESIST_UTF8 name the two programs; RESIST_EMULATOR, if set, is the
+command that runs them (wine for the Windows build), and RESIST_LINE_END is what
+each line feed becomes on the way out (CR LF there). The expected texts below are
+written in UTF-8 and encoded by Python's own codecs, so together these suites
+check the CP949 bytes of every text the program has.
+"""
+
+import os
+import select
+import shlex
+import subprocess
+import sys
+import time
+import unittest
+
+EMULATOR = shlex.split(os.environ.get("RESIST_EMULATOR", ""))
+LINE_END = os.environ.get("RESIST_LINE_END", "\n").encode("ascii").decode("unicode_escape")
+PROGRAMS = {"cp949": os.environ["RESIST"], "utf-8": os.environ["RESIST_UTF8"]}
+
+INTRO = (
+    "상태이상내성 표를 보기 위해선 '0'을,\n"
+    "상태이상 지속시간 감소율을 알기 위해선 그에 맞는 상태이상 내성 값을 입력하세요\n"
+    "다시 시작하기 위해선 '추가 상태이상내성 수치:'에 '0'을 입력하세요\n"
+    "\n"
+)
+BASE = "상태이상내성 수치:"
+ADD = "\n\n추가 상태이상내성 수치:"
+RANGE = "상태이상 내성은 음수거나 500 초과일 수 없습니다\n"
+NOT_INTEGER = "상태이상 내성은 정수여야 합니다\n"
+
+# Change point and level of every row of the table.
+ROWS = [
+    (1, 1), (2, 9), (3, 14), (4, 17), (5, 20), (6, 22), (7, 24), (8, 26), (9, 27),
+    (10, 29), (11, 30), (12, 31), (13, 32), (14, 33), (16, 34), (17, 35), (18, 36),
+    (20, 37), (21, 38), (23, 39), (25, 40), (27, 41), (30, 42), (32, 43), (35, 44),
+    (38, 45), (41, 46), (44, 47), (48, 48), (52, 49), (57, 50), (62, 51), (67, 52),
+    (72, 53), (79, 54), (85, 55), (93, 56), (100, 57), (109, 58), (118, 59), (128, 60),
+    (139, 61), (151, 62), (164, 63), (178, 64), (194, 65), (210, 66), (228, 67),
+    (248, 68), (269, 69), (292, 70), (317, 71), (344, 72), (373, 73), (405, 74),
+    (440, 75), (478, 76), (500, 76),
+]
+TABLE = "\n변화기점 상태이상 지속시간 감소율\n" + "".join(
+    f"{change:<10}{level}%\n" for change, level in ROWS) + "\n"
+
+
+def report(level, first, last):
+    """The rate report of a level whose run is first to last; its last line is open."""
+    return (
+        f"상태이상 지속시간 감소율: {level}%\n"
+        f"상태이상 지속시간: {100 - level}%\n"
+        f"{level}%의 감소율을 가지기 위해선 {first}~{last}의 내성 수치가 필요합니다.\n"
+        f"적정 상태이상내성 수치:{first}, {last + 1}"
+    )
+
+
+def sum_line(value):
+    return f"상태이상 수치:{value}\n"
+
+
+def decrease(change):
+    return f"\n기존대비 상태이상 지속시간 감소율:{change}%\n"
+
+
+def increase(change):
+    return f"\n기존대비 상태이상 지속시간 증가율:{change}%\n"
+
+
+# The worked dialogue: 100, 10, -30, 0 and 0, as a pipe delivers them (no echo).
+WORKED_INPUT = b"100\n10\n-30\n0\n0\n"
+WORKED_OUTPUT = (
+    INTRO + BASE + report(57, 100, 108)
+    + ADD + sum_line(110) + report(58, 109, 117) + decrease("2.33")
+    + ADD + sum_line(80) + report(54, 79, 84) + increase("9.52")
+    + ADD + "\n"
+    + BASE + TABLE
+    + BASE
+)
+
+
+def encoded(text, encoding):
+    return text.replace("\n", LINE_END).encode(encoding)
+
+
+def run(program, stdin, args=(), timeout=60):
+    return subprocess.run(EMULATOR + [program, *args], input=stdin if isinstance(stdin, bytes) else None,
+                          stdin=None if isinstance(stdin, bytes) else stdin,
+                          capture_output=True, timeout=timeout)
+
+
+class worked_dialogue(unittest.TestCase):
+    def test_writes_every_byte_of_the_worked_dialogue(self):
+        for encoding, program in PROGRAMS.items():
+            with self.subTest(encoding):
+                done = run(program, WORKED_INPUT)
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual(done.stdout, encoded(WORKED_OUTPUT, encoding))
+
+    def test_counts_of_the_cp949_dialogue(self):
+        self.assertEqual(WORKED_OUTPUT.count("\n"), 87)
+        self.assertEqual(len(TABLE.encode("cp949")), 846)
+        self.assertEqual(TABLE.count("\n"), 61)
+
+    def test_ignores_command_line_arguments(self):
+        done = run(PROGRAMS["cp949"], WORKED_INPUT, args=["0", "--help", "-v", "500"])
+        self.assertEqual(done.stdout, encoded(WORKED_OUTPUT, "cp949"))
+
+
+class texts(unittest.TestCase):
+    """With the worked dialogue, this covers every text both programs write."""
+
+    def test_writes_the_messages_for_bad_input_and_values_out_of_range(self):
+        dialogue = (b"abc\n601\n-1\n480\n30\n+10\n-", INTRO
+                    + BASE + NOT_INTEGER
+                    + BASE + RANGE
+                    + BASE + RANGE
+                    + BASE + report(76, 478, 517)
+                    + ADD + RANGE
+                    + ADD + sum_line(490) + report(76, 478, 517) + decrease("0.00")
+                    + ADD + NOT_INTEGER
+                    + ADD)
+        for encoding, program in PROGRAMS.items():
+            with self.subTest(encoding):
+                done = run(program, dialogue[0])
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual(done.stdout, encoded(dialogue[1], encoding))
+
+
+class decisions(unittest.TestCase):
+    def test_a_sum_of_0_is_resistance_0_and_halves_round_away_from_zero(self):
+        done = run(PROGRAMS["cp949"], b"100 -100 248 21 0 248 -247 0 18 -15")
+        self.assertEqual(done.stdout, encoded(
+            INTRO + BASE + report(57, 100, 108)
+            + ADD + sum_line(0) + report(0, 0, 0) + increase("132.56")
+            + ADD + sum_line(248) + report(68, 248, 268) + decrease("68.00")
+            + ADD + sum_line(269) + report(69, 269, 291) + decrease("3.13")
+            + ADD + "\n"
+            + BASE + report(68, 248, 268)
+            + ADD + sum_line(1) + report(1, 1, 1) + increase("209.38")
+            + ADD + "\n"
+            + BASE + report(36, 18, 19)
+            + ADD + sum_line(3) + report(14, 3, 3) + increase("34.38")
+            + ADD, "cp949"))
+
+    def test_an_amount_beyond_32_bits_leaves_the_value_as_it_was(self):
+        done = run(PROGRAMS["utf-8"], b"500 99999999999 2147483648 -4294967296 -1")
+        self.assertEqual(done.stdout, encoded(
+            INTRO + BASE + report(76, 478, 517)
+            + ADD + RANGE + ADD + RANGE + ADD + RANGE
+            + ADD + sum_line(499) + report(76, 478, 517) + decrease("0.00")
+            + ADD, "utf-8"))
+
+    def test_a_failed_read_ends_the_program(self):
+        # A folder opened as standard input: the read fails at once.
+        folder = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
+        try:
+            done = run(PROGRAMS["utf-8"], folder)
+        finally:
+            os.close(folder)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(done.stdout, encoded(INTRO + BASE, "utf-8"))
+
+
+def read_until(stream, suffix, seconds):
+    """Reads from a pipe or terminal until what came ends with suffix."""
+    got = b""
+    deadline = time.monotonic() + seconds
+    while not got.endswith(suffix):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([stream], [], [], left)[0]:
+            raise AssertionError(f"no {suffix!r} within {seconds} s; got {got!r}")
+        chunk = os.read(stream, 65536)
+        if not chunk:
+            raise AssertionError(f"output ended before {suffix!r}; got {got!r}")
+        got += chunk
+    return got
+
+
+class interaction(unittest.TestCase):
+    def test_each_answer_reaches_a_pipe_before_the_program_waits(self):
+        child = subprocess.Popen(EMULATOR + [PROGRAMS["utf-8"]], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE)
+        try:
+            out = child.stdout.fileno()
+            base, add = encoded(BASE, "utf-8"), encoded("추가 상태이상내성 수치:", "utf-8")
+            self.assertEqual(read_until(out, base, 30), encoded(INTRO + BASE, "utf-8"))
+            steps = [(b"100\n", add, report(57, 100, 108) + ADD),
+                     (b"10\n", add, sum_line(110) + report(58, 109, 117) + decrease("2.33") + ADD),
+                     (b"0\n", base, "\n" + BASE),
+                     (b"0\n", base, TABLE + BASE)]
+            for typed, prompt, expected in steps:
+                child.stdin.write(typed)
+                child.stdin.flush()
+                self.assertEqual(read_until(out, prompt, 5), encoded(expected, "utf-8"))
+            child.stdin.close()
+            self.assertEqual(child.wait(timeout=5), 0)
+            self.assertEqual(child.stdout.read(), b"", "nothing more is written to a pipe")
+        finally:
+            child.kill()
+            child.wait()
+
+    @unittest.skipIf(EMULATOR, "the pseudo-terminal is a Unix one")
+    def test_at_a_terminal_end_of_input_ends_the_line_and_the_program(self):
+        import pty
+        master, slave = pty.openpty()
+        child = subprocess.Popen([PROGRAMS["utf-8"]], stdin=slave, stdout=slave, stderr=slave)
+        os.close(slave)
+        try:
+            prompt = BASE.encode("utf-8")
+            screen = read_until(master, prompt, 5)
+            self.assertEqual(screen, INTRO.replace("\n", "\r\n").encode("utf-8") + prompt)
+            os.write(master, b"100\r")  # Enter, as a terminal sends it
+            screen = read_until(master, "추가 상태이상내성 수치:".encode("utf-8"), 5)
+            self.assertEqual(screen, ("100\n" + report(57, 100, 108) + ADD)
+                             .replace("\n", "\r\n").encode("utf-8"))
+            os.write(master, b"\x04")  # Ctrl-D at the prompt
+            self.assertEqual(read_until(master, b"\r\n", 1), b"\r\n")
+            self.assertEqual(child.wait(timeout=1), 0)
+        finally:
+            child.kill()
+            child.wait()
+            os.close(master)
+
+
+if __name__ == "__main__":
+    unittest.main()
