@@ -9,6 +9,18 @@
 
 namespace {
 
+std::string int_text(int value) {
+  capture cap;
+  write_int(cap.out, value);
+  return cap.text();
+}
+
+std::string fixed2_text(float value) {
+  capture cap;
+  write_fixed2(cap.out, value);
+  return cap.text();
+}
+
 TEST(write_int, writes_decimal_digits_and_a_minus_sign) {
   const struct {
     int value;
@@ -16,10 +28,7 @@ TEST(write_int, writes_decimal_digits_and_a_minus_sign) {
   } cases[] = {{0, "0"},           {7, "7"},           {-30, "-30"},
                {500, "500"},       {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.expected);
-    capture cap;
-    write_int(cap.out, c.value);
-    EXPECT_EQ(cap.text(), c.expected);
+    EXPECT_EQ(int_text(c.value), c.expected);
   }
 }
 
@@ -37,10 +46,7 @@ TEST(write_fixed2, writes_the_nearest_two_decimals) {
       {-100.0f / 71, "-1.41"}, {-0.0f, "-0.00"},         {123456.789f, "123456.79"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.expected);
-    capture cap;
-    write_fixed2(cap.out, c.value);
-    EXPECT_EQ(cap.text(), c.expected);
+    EXPECT_EQ(fixed2_text(c.value), c.expected);
   }
 }
 
@@ -52,10 +58,7 @@ TEST(write_fixed2, rounds_exact_halves_away_from_zero) {
                {0.125f, "0.13"},     {0.625f, "0.63"},    {-3.125f, "-3.13"},
                {-209.375f, "-209.38"}, {2.5f, "2.50"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.expected);
-    capture cap;
-    write_fixed2(cap.out, c.value);
-    EXPECT_EQ(cap.text(), c.expected);
+    EXPECT_EQ(fixed2_text(c.value), c.expected);
   }
 }
 
