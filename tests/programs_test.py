@@ -179,26 +179,28 @@ def read_until(stream, suffix, seconds):
 
 class interaction(unittest.TestCase):
     def test_each_answer_reaches_a_pipe_before_the_program_waits(self):
-        child = subprocess.Popen(EMULATOR + [PROGRAMS["utf-8"]], stdin=subprocess.PIPE,
-                                 stdout=subprocess.PIPE)
-        try:
-            out = child.stdout.fileno()
-            base, add = encoded(BASE, "utf-8"), encoded("추가 상태이상내성 수치:", "utf-8")
-            self.assertEqual(read_until(out, base, 30), encoded(INTRO + BASE, "utf-8"))
-            steps = [(b"100\n", add, report(57, 100, 108) + ADD),
-                     (b"10\n", add, sum_line(110) + report(58, 109, 117) + decrease("2.33") + ADD),
-                     (b"0\n", base, "\n" + BASE),
-                     (b"0\n", base, TABLE + BASE)]
-            for typed, prompt, expected in steps:
-                child.stdin.write(typed)
-                child.stdin.flush()
-                self.assertEqual(read_until(out, prompt, 5), encoded(expected, "utf-8"))
-            child.stdin.close()
-            self.assertEqual(child.wait(timeout=5), 0)
-            self.assertEqual(child.stdout.read(), b"", "nothing more is written to a pipe")
-        finally:
-            child.kill()
-            child.wait()
+        with subprocess.Popen(EMULATOR + [PROGRAMS["utf-8"]], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE) as child:
+            try:
+                self.answers_each_entry_before_the_next(child)
+            finally:
+                child.kill()
+
+    def answers_each_entry_before_the_next(self, child):
+        out = child.stdout.fileno()
+        base, add = encoded(BASE, "utf-8"), encoded("추가 상태이상내성 수치:", "utf-8")
+        self.assertEqual(read_until(out, base, 30), encoded(INTRO + BASE, "utf-8"))
+        steps = [(b"100\n", add, report(57, 100, 108) + ADD),
+                 (b"10\n", add, sum_line(110) + report(58, 109, 117) + decrease("2.33") + ADD),
+                 (b"0\n", base, "\n" + BASE),
+                 (b"0\n", base, TABLE + BASE)]
+        for typed, prompt, expected in steps:
+            child.stdin.write(typed)
+            child.stdin.flush()
+            self.assertEqual(read_until(out, prompt, 5), encoded(expected, "utf-8"))
+        child.stdin.close()
+        self.assertEqual(child.wait(timeout=5), 0)
+        self.assertEqual(child.stdout.read(), b"", "nothing more is written to a pipe")
 
     @unittest.skipIf(EMULATOR, "the pseudo-terminal is a Unix one")
     def test_at_a_terminal_end_of_input_ends_the_line_and_the_program(self):
