@@ -2,7 +2,7 @@
 
 RESIST and RESIST_UTF8 name the two programs; RESIST_EMULATOR, if set, is the
 command that runs them (wine for the Windows build), and RESIST_LINE_END is what
-each line feed becomes on the way out (CR LF there). The expected texts below are
+each line feed becomes on the way out (CR LF there). The expected texts are
 written in UTF-8 and encoded by Python's own codecs, so together these suites
 check the CP949 bytes of every text the program has.
 """
@@ -15,57 +15,11 @@ import sys
 import time
 import unittest
 
+from expected import ADD, BASE, INTRO, NOT_INTEGER, RANGE, TABLE, decrease, increase, report, sum_line
+
 EMULATOR = shlex.split(os.environ.get("RESIST_EMULATOR", ""))
 LINE_END = os.environ.get("RESIST_LINE_END", "\n").encode("ascii").decode("unicode_escape")
 PROGRAMS = {"cp949": os.environ["RESIST"], "utf-8": os.environ["RESIST_UTF8"]}
-
-INTRO = (
-    "상태이상내성 표를 보기 위해선 '0'을,\n"
-    "상태이상 지속시간 감소율을 알기 위해선 그에 맞는 상태이상 내성 값을 입력하세요\n"
-    "다시 시작하기 위해선 '추가 상태이상내성 수치:'에 '0'을 입력하세요\n"
-    "\n"
-)
-BASE = "상태이상내성 수치:"
-ADD = "\n\n추가 상태이상내성 수치:"
-RANGE = "상태이상 내성은 음수거나 500 초과일 수 없습니다\n"
-NOT_INTEGER = "상태이상 내성은 정수여야 합니다\n"
-
-# Change point and level of every row of the table.
-ROWS = [
-    (1, 1), (2, 9), (3, 14), (4, 17), (5, 20), (6, 22), (7, 24), (8, 26), (9, 27),
-    (10, 29), (11, 30), (12, 31), (13, 32), (14, 33), (16, 34), (17, 35), (18, 36),
-    (20, 37), (21, 38), (23, 39), (25, 40), (27, 41), (30, 42), (32, 43), (35, 44),
-    (38, 45), (41, 46), (44, 47), (48, 48), (52, 49), (57, 50), (62, 51), (67, 52),
-    (72, 53), (79, 54), (85, 55), (93, 56), (100, 57), (109, 58), (118, 59), (128, 60),
-    (139, 61), (151, 62), (164, 63), (178, 64), (194, 65), (210, 66), (228, 67),
-    (248, 68), (269, 69), (292, 70), (317, 71), (344, 72), (373, 73), (405, 74),
-    (440, 75), (478, 76), (500, 76),
-]
-TABLE = "\n변화기점 상태이상 지속시간 감소율\n" + "".join(
-    f"{change:<10}{level}%\n" for change, level in ROWS) + "\n"
-
-
-def report(level, first, last):
-    """The rate report of a level whose run is first to last; its last line is open."""
-    return (
-        f"상태이상 지속시간 감소율: {level}%\n"
-        f"상태이상 지속시간: {100 - level}%\n"
-        f"{level}%의 감소율을 가지기 위해선 {first}~{last}의 내성 수치가 필요합니다.\n"
-        f"적정 상태이상내성 수치:{first}, {last + 1}"
-    )
-
-
-def sum_line(value):
-    return f"상태이상 수치:{value}\n"
-
-
-def decrease(change):
-    return f"\n기존대비 상태이상 지속시간 감소율:{change}%\n"
-
-
-def increase(change):
-    return f"\n기존대비 상태이상 지속시간 증가율:{change}%\n"
-
 
 # The worked dialogue: 100, 10, -30, 0 and 0, as a pipe delivers them (no echo).
 WORKED_INPUT = b"100\n10\n-30\n0\n0\n"

@@ -1,0 +1,108 @@
+"""Long and hostile input through a pipe: each run must end by itself with status
+0, write exactly what the model of the dialogue expects, and stay small.
+
+RESIST_UTF8 names the program. RESIST_SANITIZED, if set, waives the memory bound
+(the sanitizers' shadow memory is not the program's).
+"""
+
+import os
+import random
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import expected
+
+PROGRAM = os.environ["RESIST_UTF8"]
+SANITIZED = bool(os.environ.get("RESIST_SANITIZED"))
+PEAK_MEMORY_BOUND = 16 * 1024 * 1024
+MB = 1000 * 1000
+
+
+def run(data, seconds=120):
+    """Runs the program on data; returns its output, exit code and peak memory in bytes."""
+    # GNU time's getrusage of its own child: a child forked from this large Python
+    # process would count the copy of Python's memory as its own.
+    with tempfile.NamedTemporaryFile("r") as peak_file:
+        return run_measured(data, seconds, peak_file)
+
+
+def run_measured(data, seconds, peak_file):
+    child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file.name, PROGRAM],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    killer = threading.Timer(seconds, child.kill)
+    killer.start()
+
+    def feed():
+        view = memoryview(data)
+        try:
+            for at in range(0, len(view), 1 << 20):
+                child.stdin.write(view[at:at + (1 << 20)])
+        except BrokenPipeError:
+            pass
+        finally:
+            child.stdin.close()
+
+    feeder = threading.Thread(target=feed)
+    feeder.start()
+    chunks = []
+    while chunk := os.read(child.stdout.fileno(), 1 << 20):
+        chunks.append(chunk)
+    code = child.wait()
+    killer.cancel()
+    feeder.join()
+    child.stdout.close()
+    return b"".join(chunks), code, int(peak_file.read().split()[-1]) * 1024
+
+
+def first_difference(got, want):
+    at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+    return (f"first difference at byte {at} of {len(got)} (expected {len(want)}): "
+            f"got {got[max(0, at - 80):at + 80]!r}, expected {want[max(0, at - 80):at + 80]!r}")
+
+
+class soak(unittest.TestCase):
+    def check(self, data):
+        started = time.monotonic()
+        out, code, peak = run(data)
+        print(f"  {len(data)} bytes in: {len(out)} bytes out, peak memory {peak / 2**20:.1f} MiB, "
+              f"{time.monotonic() - started:.2f} s", flush=True)
+        self.assertEqual(code, 0)
+        want = expected.dialogue(data).encode("utf-8")
+        self.assertTrue(out == want, first_difference(out, want))
+        if not SANITIZED:
+            self.assertLess(peak, PEAK_MEMORY_BOUND)
+
+    def test_the_model_writes_the_worked_dialogue(self):
+        worked = (expected.INTRO + expected.BASE + expected.report(57)
+                  + expected.ADD + expected.sum_line(110) + expected.report(58) + expected.decrease("2.33")
+                  + expected.ADD + expected.sum_line(80) + expected.report(54) + expected.increase("9.52")
+                  + expected.ADD + "\n" + expected.BASE + expected.TABLE + expected.BASE)
+        self.assertEqual(expected.dialogue(b"100\n10\n-30\n0\n0\n"), worked)
+
+    def test_a_200_mb_line_of_letters(self):
+        self.check(b"100\n" + b"x" * (200 * MB) + b"\n10\n")
+
+    def test_a_200_mb_number(self):
+        self.check(b"100\n1" + b"0" * (200 * MB) + b"\n-5\n" + b"0" * (200 * MB) + b"7\n")
+
+    def test_50_mb_of_random_bytes(self):
+        self.check(random.Random(7).randbytes(50 * MB))
+
+    def test_a_million_numbers_on_one_line(self):
+        draw = random.Random(11)
+        amounts = (str(draw.randint(-1000, 1000)) for _ in range(1_000_000))
+        self.check(b"100 " + " ".join(amounts).encode("ascii"))
+
+    def test_input_that_ends_anywhere(self):
+        for data in [b"", b"1", b"-", b"+", b"12", b"100\n", b"100\n1", b"100\n-", b"100\n0",
+                     b"100\n0\n0", b"100 x", b"100\n10\n10\n-", b"601", b"100\n1000",
+                     b"\n\n\n", b"x", b"100\n\x00"]:
+            with self.subTest(data=data):
+                self.check(data)
+
+
+if __name__ == "__main__":
+    unittest.main()
