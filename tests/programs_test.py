@@ -131,48 +131,83 @@ def read_until(stream, suffix, seconds):
     return got
 
 
+# Entries a person might type, each with the prompt that follows its answer and
+# the answer itself, from the first prompt on.
+CONVERSATION = [
+    ("100", ADD, report(57, 100, 108) + ADD),
+    ("10", ADD, sum_line(110) + report(58, 109, 117) + decrease("2.33") + ADD),
+    ("-30", ADD, sum_line(80) + report(54, 79, 84) + increase("9.52") + ADD),
+    ("abc", ADD, NOT_INTEGER + ADD),
+    ("0", BASE, "\n" + BASE),
+    ("0", BASE, TABLE + BASE),
+    ("601", BASE, RANGE + BASE),
+    ("500", ADD, report(76, 478, 517) + ADD),
+]
+# Slower than this, a person would notice; Wine starts and answers more slowly.
+ANSWER_BOUND = 2.0 if EMULATOR else 0.25
+
+
 class interaction(unittest.TestCase):
+    def converse(self, send, receive, typed_echo):
+        """Types each entry once its prompt is there; returns the slowest answer."""
+        slowest = 0.0
+        for typed, prompt, answer in CONVERSATION:
+            started = time.monotonic()
+            send(typed)
+            seen = receive(prompt.lstrip("\n"), answer)
+            slowest = max(slowest, time.monotonic() - started)
+            self.assertEqual(seen, typed_echo(typed) + answer)
+        self.assertLess(slowest, ANSWER_BOUND)
+        return slowest
+
     def test_each_answer_reaches_a_pipe_before_the_program_waits(self):
         with subprocess.Popen(EMULATOR + [PROGRAMS["utf-8"]], stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE) as child:
             try:
-                self.answers_each_entry_before_the_next(child)
+                out = child.stdout.fileno()
+                self.assertEqual(read_until(out, encoded(BASE, "utf-8"), 30),
+                                 encoded(INTRO + BASE, "utf-8"))
+
+                def send(typed):
+                    child.stdin.write(typed.encode("ascii") + b"\n")
+                    child.stdin.flush()
+
+                def receive(prompt, answer):
+                    return read_until(out, encoded(prompt, "utf-8"), 5).decode("utf-8").replace(LINE_END, "\n")
+
+                slowest = self.converse(send, receive, lambda typed: "")
+                print(f"slowest answer through pipes: {slowest * 1000:.1f} ms", file=sys.stderr)
+                child.stdin.close()
+                self.assertEqual(child.wait(timeout=5), 0)
+                self.assertEqual(child.stdout.read(), b"", "nothing more is written to a pipe")
             finally:
                 child.kill()
 
-    def answers_each_entry_before_the_next(self, child):
-        out = child.stdout.fileno()
-        base, add = encoded(BASE, "utf-8"), encoded("추가 상태이상내성 수치:", "utf-8")
-        self.assertEqual(read_until(out, base, 30), encoded(INTRO + BASE, "utf-8"))
-        steps = [(b"100\n", add, report(57, 100, 108) + ADD),
-                 (b"10\n", add, sum_line(110) + report(58, 109, 117) + decrease("2.33") + ADD),
-                 (b"0\n", base, "\n" + BASE),
-                 (b"0\n", base, TABLE + BASE)]
-        for typed, prompt, expected in steps:
-            child.stdin.write(typed)
-            child.stdin.flush()
-            self.assertEqual(read_until(out, prompt, 5), encoded(expected, "utf-8"))
-        child.stdin.close()
-        self.assertEqual(child.wait(timeout=5), 0)
-        self.assertEqual(child.stdout.read(), b"", "nothing more is written to a pipe")
-
     @unittest.skipIf(EMULATOR, "the pseudo-terminal is a Unix one")
-    def test_at_a_terminal_end_of_input_ends_the_line_and_the_program(self):
+    def test_a_person_at_a_terminal_sees_each_answer_and_ends_with_ctrl_d(self):
         import pty
         master, slave = pty.openpty()
         child = subprocess.Popen([PROGRAMS["utf-8"]], stdin=slave, stdout=slave, stderr=slave)
         os.close(slave)
         try:
-            prompt = BASE.encode("utf-8")
-            screen = read_until(master, prompt, 5)
-            self.assertEqual(screen, INTRO.replace("\n", "\r\n").encode("utf-8") + prompt)
-            os.write(master, b"100\r")  # Enter, as a terminal sends it
-            screen = read_until(master, "추가 상태이상내성 수치:".encode("utf-8"), 5)
-            self.assertEqual(screen, ("100\n" + report(57, 100, 108) + ADD)
-                             .replace("\n", "\r\n").encode("utf-8"))
+            def screen(text):
+                return text.replace("\n", "\r\n").encode("utf-8")
+
+            self.assertEqual(read_until(master, screen(BASE), 5), screen(INTRO + BASE))
+
+            def send(typed):
+                os.write(master, typed.encode("ascii") + b"\r")  # Enter, as a terminal sends it
+
+            def receive(prompt, answer):
+                return read_until(master, screen(prompt), 5).decode("utf-8").replace("\r\n", "\n")
+
+            slowest = self.converse(send, receive, lambda typed: typed + "\n")
+            print(f"slowest answer at a terminal: {slowest * 1000:.1f} ms", file=sys.stderr)
             os.write(master, b"\x04")  # Ctrl-D at the prompt
+            ended = time.monotonic()
             self.assertEqual(read_until(master, b"\r\n", 1), b"\r\n")
             self.assertEqual(child.wait(timeout=1), 0)
+            self.assertLess(time.monotonic() - ended, 1.0)
         finally:
             child.kill()
             child.wait()
