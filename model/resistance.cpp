@@ -3,12 +3,21 @@
 #include <climits>
 #include <cmath>
 
+namespace {
+
+constexpr double log10_e = 0.43429448190325182765;
+
+}  // namespace
+
 int endure_fn(int a) {
   if (a < 1) return 0;
-  // Rounding the double logarithm to float makes it exact at 10 and 100, where
-  // a last-place error below 1 or 2 would truncate to the level beneath. The
-  // product and sum need at most 28 significant bits, so double holds them exactly.
-  const float l = static_cast<float>(std::log10(static_cast<double>(a)));
+  // The decimal logarithm in double precision, as ln(a) * log10(e): the natural
+  // logarithm is about twice as fast as log10 and within two units in the last
+  // place. Rounding to float then gives the exact float for every value that
+  // occurs, since each true logarithm lies far from a midpoint between two floats;
+  // at 10 and 100 it gives exactly 1 and 2, where an error below would truncate to
+  // the level beneath. 28 * l + 1 needs at most 28 bits, so double holds it exactly.
+  const float l = static_cast<float>(std::log(static_cast<double>(a)) * log10_e);
   return static_cast<int>(28.0 * static_cast<double>(l) + 1.0);
 }
 

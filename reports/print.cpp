@@ -30,26 +30,31 @@ void write_fixed2(writer& out, float value) {
 
 void print(writer& out, std::string_view format, std::initializer_list<print_arg> args) {
   const print_arg* arg = args.begin();
-  std::size_t start = 0;
+  std::size_t literal = 0;
   for (std::size_t at = format.find('%'); at != std::string_view::npos;
-       at = format.find('%', start)) {
-    out.write(format.substr(start, at - start));
-    assert(arg != args.end());
-    if (format.compare(at, 4, "%.2f") == 0) {
-      assert(arg->what == print_arg::kind::fixed2);
-      write_fixed2(out, arg->fixed2);
-      start = at + 4;
-    } else if (format.compare(at, 2, "%d") == 0) {
-      assert(arg->what == print_arg::kind::integer);
-      write_int(out, arg->integer);
-      start = at + 2;
-    } else {
-      assert(format.compare(at, 2, "%c") == 0 && arg->what == print_arg::kind::character);
-      out.put(arg->character);
-      start = at + 2;
+       at = format.find('%', literal)) {
+    out.write(format.substr(literal, at - literal));
+    assert(arg != args.end() && at + 1 < format.size());
+    // The conversion is told by its next character alone: d, c, or the . of %.2f.
+    switch (format[at + 1]) {
+      case 'd':
+        assert(arg->what == print_arg::kind::integer);
+        write_int(out, arg->integer);
+        literal = at + 2;
+        break;
+      case 'c':
+        assert(arg->what == print_arg::kind::character);
+        out.put(arg->character);
+        literal = at + 2;
+        break;
+      default:
+        assert(format.substr(at, 4) == "%.2f" && arg->what == print_arg::kind::fixed2);
+        write_fixed2(out, arg->fixed2);
+        literal = at + 4;
+        break;
     }
     ++arg;
   }
   assert(arg == args.end());
-  out.write(format.substr(start));
+  out.write(format.substr(literal));
 }

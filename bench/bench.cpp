@@ -1,0 +1,204 @@
+// Benchmarks of the curve, the reports and whole dialogues, run in memory. At the
+// end it prints the figure that counts: what one answered additional entry costs
+// against the two inverse searches that its report needs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/dialogue.hpp"
+#include "model/resistance.hpp"
+#include "reports/change_table.hpp"
+#include "reports/rate_report.hpp"
+
+namespace {
+
+// A writer that keeps nothing, as /dev/null would.
+struct null_writer {
+  std::size_t bytes = 0;
+  writer out{[this](std::string_view block) { bytes += block.size(); }};
+};
+
+// A reader over a string, handed out in blocks as a pipe would.
+struct string_reader {
+  explicit string_reader(const std::string& input) : rest(input) {}
+  std::string_view rest;
+  reader in{[this](char* data, std::size_t capacity) {
+    const std::size_t n = std::min(rest.size(), capacity);
+    rest.copy(data, n);
+    rest.remove_prefix(n);
+    return n;
+  }};
+};
+
+// A base value of 250, then amounts that move the sum to random values from 1 to
+// 500: every entry is answered with a sum line, a report and a relative change.
+struct answered_entries {
+  std::string input = "250\n";
+  std::vector<int> levels;  // the level of each sum
+
+  explicit answered_entries(int count) {
+    std::mt19937 draw(20261222);
+    std::uniform_int_distribution<int> target(1, 500);
+    int value = 250;
+    while (static_cast<int>(levels.size()) < count) {
+      const int next = target(draw);
+      if (next == value) continue;
+      input += std::to_string(next - value) + "\n";
+      levels.push_back(endure_fn(next));
+      value = next;
+    }
+  }
+};
+
+const answered_entries& answered() {
+  static const answered_entries entries(1000);
+  return entries;
+}
+
+// The mix a script would send: mostly amounts, some returns to base entry with a
+// new value, a few tables, values out of range and tokens that are not numbers.
+std::string script_dialogue(int count) {
+  std::mt19937 draw(7);
+  std::uniform_int_distribution<int> percent(0, 99), value(1, 500), amount(-60, 60);
+  std::string input = "100\n";
+  for (int n = 1; n < count; ++n) {
+    const int p = percent(draw);
+    if (p < 85) input += std::to_string(amount(draw));
+    else if (p < 93) input += "0\n" + std::to_string(value(draw));
+    else if (p < 94) input += "0\n0\n" + std::to_string(value(draw));
+    else if (p < 98) input += std::to_string(600 + value(draw));
+    else input += "x";
+    input += '\n';
+  }
+  return input;
+}
+
+void endure_fn_1_to_500(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int a = 1; a <= 500; ++a) benchmark::DoNotOptimize(endure_fn(a));
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(endure_fn_1_to_500);
+
+// The two searches of a rate report, for red + 1 and red, over every level that
+// the answered entries reach.
+void report_searches(benchmark::State& state) {
+  const std::vector<int>& levels = answered().levels;
+  for (auto _ : state) {
+    for (int red : levels) {
+      benchmark::DoNotOptimize(reduce_fn(red + 1));
+      benchmark::DoNotOptimize(reduce_fn(red));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(levels.size()));
+}
+// The two benchmarks of the ratio run in many short repetitions, interleaved with
+// each other, so that a slow moment of the machine falls on both alike.
+constexpr int ratio_repetitions = 15;
+
+// The fastest repetition: on a shared machine noise only ever adds time.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(report_searches)
+    ->Repetitions(ratio_repetitions)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly();
+
+void rate_report_level_57(benchmark::State& state) {
+  null_writer sink;
+  for (auto _ : state) {
+    en_return(sink.out, 57);
+    sink.out.flush();
+  }
+}
+BENCHMARK(rate_report_level_57);
+
+void change_point_table(benchmark::State& state) {
+  null_writer sink;
+  for (auto _ : state) {
+    endure_table(sink.out);
+    sink.out.flush();
+  }
+}
+BENCHMARK(change_point_table);
+
+// The same entries as report_searches, answered by the whole dialogue.
+void answered_additional_entries(benchmark::State& state) {
+  const answered_entries& entries = answered();
+  for (auto _ : state) {
+    string_reader source(entries.input);
+    null_writer sink;
+    run_dialogue(source.in, sink.out);
+    sink.out.flush();
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(entries.levels.size()));
+}
+BENCHMARK(answered_additional_entries)
+    ->Repetitions(ratio_repetitions)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly();
+
+void script_of_100000_entries(benchmark::State& state) {
+  const std::string input = script_dialogue(100'000);
+  for (auto _ : state) {
+    string_reader source(input);
+    null_writer sink;
+    run_dialogue(source.in, sink.out);
+    sink.out.flush();
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * 100'000);
+}
+BENCHMARK(script_of_100000_entries)->Unit(benchmark::kMillisecond);
+
+// Keeps the fastest repetition of each benchmark, to compute the ratio at the end.
+class ratio_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
+        fastest_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      }
+    }
+  }
+  double fastest(const std::string& name) const {
+    const auto found = fastest_.find(name);
+    return found == fastest_.end() ? 0 : found->second;
+  }
+
+ private:
+  std::map<std::string, double> fastest_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Interleaving is the default here; flags on the command line still win.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double searches = reporter.fastest("report_searches");
+  const double answers = reporter.fastest("answered_additional_entries");
+  if (searches > 0 && answers > 0) {
+    std::printf("answered entry / its two inverse searches (fastest of %d each): %.3f\n",
+                ratio_repetitions, answers / searches);
+  }
+  return 0;
+}
