@@ -14,6 +14,7 @@
 #include "model/resistance.hpp"
 #include "reports/change_table.hpp"
 #include "reports/rate_report.hpp"
+#include "source.hpp"
 
 namespace {
 
@@ -23,17 +24,14 @@ struct null_writer {
   writer out{[this](std::string_view block) { bytes += block.size(); }};
 };
 
-// A reader over a string, handed out in blocks as a pipe would.
-struct string_reader {
-  explicit string_reader(const std::string& input) : rest(input) {}
-  std::string_view rest;
-  reader in{[this](char* data, std::size_t capacity) {
-    const std::size_t n = std::min(rest.size(), capacity);
-    rest.copy(data, n);
-    rest.remove_prefix(n);
-    return n;
-  }};
-};
+// Answers every entry of `input` in memory, as the program would from a pipe.
+void answer_in_memory(const std::string& input) {
+  source src(input);
+  null_writer sink;
+  run_dialogue(src.in, sink.out);
+  sink.out.flush();
+  benchmark::DoNotOptimize(sink.bytes);
+}
 
 // A base value of 250, then amounts that move the sum to random values from 1 to
 // 500: every entry is answered with a sum line, a report and a relative change.
@@ -133,13 +131,7 @@ BENCHMARK(change_point_table);
 // The same entries as report_searches, answered by the whole dialogue.
 void answered_additional_entries(benchmark::State& state) {
   const answered_entries& entries = answered();
-  for (auto _ : state) {
-    string_reader source(entries.input);
-    null_writer sink;
-    run_dialogue(source.in, sink.out);
-    sink.out.flush();
-    benchmark::DoNotOptimize(sink.bytes);
-  }
+  for (auto _ : state) answer_in_memory(entries.input);
   state.SetItemsProcessed(state.iterations() * static_cast<long>(entries.levels.size()));
 }
 BENCHMARK(answered_additional_entries)
@@ -149,13 +141,7 @@ BENCHMARK(answered_additional_entries)
 
 void script_of_100000_entries(benchmark::State& state) {
   const std::string input = script_dialogue(100'000);
-  for (auto _ : state) {
-    string_reader source(input);
-    null_writer sink;
-    run_dialogue(source.in, sink.out);
-    sink.out.flush();
-    benchmark::DoNotOptimize(sink.bytes);
-  }
+  for (auto _ : state) answer_in_memory(input);
   state.SetItemsProcessed(state.iterations() * 100'000);
 }
 BENCHMARK(script_of_100000_entries)->Unit(benchmark::kMillisecond);

@@ -60,6 +60,18 @@ def increase(change):
     return f"\n기존대비 상태이상 지속시간 증가율:{change}%\n"
 
 
+# The worked dialogue: 100, 10, -30, 0 and 0, as a pipe delivers them (no echo).
+WORKED_INPUT = b"100\n10\n-30\n0\n0\n"
+WORKED_OUTPUT = (
+    INTRO + BASE + report(57, 100, 108)
+    + ADD + sum_line(110) + report(58, 109, 117) + decrease("2.33")
+    + ADD + sum_line(80) + report(54, 79, 84) + increase("9.52")
+    + ADD + "\n"
+    + BASE + TABLE
+    + BASE
+)
+
+
 def change_line(ori, plus):
     """The relative change from level ori to plus, exact, halves away from zero."""
     exact = Fraction(100 * (plus - ori), 100 - ori)

@@ -15,32 +15,20 @@ import sys
 import time
 import unittest
 
-from expected import ADD, BASE, INTRO, NOT_INTEGER, RANGE, TABLE, decrease, increase, report, sum_line
+from expected import (ADD, BASE, INTRO, NOT_INTEGER, RANGE, TABLE, WORKED_INPUT, WORKED_OUTPUT, decrease,
+                      increase, report, sum_line)
 
 EMULATOR = shlex.split(os.environ.get("RESIST_EMULATOR", ""))
 LINE_END = os.environ.get("RESIST_LINE_END", "\n").encode("ascii").decode("unicode_escape")
 PROGRAMS = {"cp949": os.environ["RESIST"], "utf-8": os.environ["RESIST_UTF8"]}
 
-# The worked dialogue: 100, 10, -30, 0 and 0, as a pipe delivers them (no echo).
-WORKED_INPUT = b"100\n10\n-30\n0\n0\n"
-WORKED_OUTPUT = (
-    INTRO + BASE + report(57, 100, 108)
-    + ADD + sum_line(110) + report(58, 109, 117) + decrease("2.33")
-    + ADD + sum_line(80) + report(54, 79, 84) + increase("9.52")
-    + ADD + "\n"
-    + BASE + TABLE
-    + BASE
-)
-
-
 def encoded(text, encoding):
     return text.replace("\n", LINE_END).encode(encoding)
 
 
-def run(program, stdin, args=(), timeout=60):
-    return subprocess.run(EMULATOR + [program, *args], input=stdin if isinstance(stdin, bytes) else None,
-                          stdin=None if isinstance(stdin, bytes) else stdin,
-                          capture_output=True, timeout=timeout)
+def run(program, data, args=()):
+    """Runs a program with data as its whole standard input."""
+    return subprocess.run(EMULATOR + [program, *args], input=data, capture_output=True, timeout=60)
 
 
 class worked_dialogue(unittest.TestCase):
@@ -65,20 +53,21 @@ class texts(unittest.TestCase):
     """With the worked dialogue, this covers every text both programs write."""
 
     def test_writes_the_messages_for_bad_input_and_values_out_of_range(self):
-        dialogue = (b"abc\n601\n-1\n480\n30\n+10\n-", INTRO
-                    + BASE + NOT_INTEGER
-                    + BASE + RANGE
-                    + BASE + RANGE
-                    + BASE + report(76, 478, 517)
-                    + ADD + RANGE
-                    + ADD + sum_line(490) + report(76, 478, 517) + decrease("0.00")
-                    + ADD + NOT_INTEGER
-                    + ADD)
+        typed = b"abc\n601\n-1\n480\n30\n+10\n-"
+        written = (INTRO
+                   + BASE + NOT_INTEGER
+                   + BASE + RANGE
+                   + BASE + RANGE
+                   + BASE + report(76, 478, 517)
+                   + ADD + RANGE
+                   + ADD + sum_line(490) + report(76, 478, 517) + decrease("0.00")
+                   + ADD + NOT_INTEGER
+                   + ADD)
         for encoding, program in PROGRAMS.items():
             with self.subTest(encoding):
-                done = run(program, dialogue[0])
+                done = run(program, typed)
                 self.assertEqual(done.returncode, 0)
-                self.assertEqual(done.stdout, encoded(dialogue[1], encoding))
+                self.assertEqual(done.stdout, encoded(written, encoding))
 
 
 class decisions(unittest.TestCase):
@@ -109,7 +98,8 @@ class decisions(unittest.TestCase):
         # A folder opened as standard input: the read fails at once.
         folder = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
         try:
-            done = run(PROGRAMS["utf-8"], folder)
+            done = subprocess.run(EMULATOR + [PROGRAMS["utf-8"]], stdin=folder, capture_output=True,
+                                  timeout=60)
         finally:
             os.close(folder)
         self.assertEqual(done.returncode, 0)

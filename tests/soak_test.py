@@ -26,35 +26,32 @@ def run(data, seconds=120):
     # GNU time's getrusage of its own child: a child forked from this large Python
     # process would count the copy of Python's memory as its own.
     with tempfile.NamedTemporaryFile("r") as peak_file:
-        return run_measured(data, seconds, peak_file)
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file.name, PROGRAM],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        killer = threading.Timer(seconds, child.kill)
+        killer.start()
+        feeder = threading.Thread(target=feed, args=(child.stdin, data))
+        feeder.start()
+        chunks = []
+        while chunk := os.read(child.stdout.fileno(), 1 << 20):
+            chunks.append(chunk)
+        code = child.wait()
+        killer.cancel()
+        feeder.join()
+        child.stdout.close()
+        return b"".join(chunks), code, int(peak_file.read().split()[-1]) * 1024
 
 
-def run_measured(data, seconds, peak_file):
-    child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file.name, PROGRAM],
-                             stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    killer = threading.Timer(seconds, child.kill)
-    killer.start()
-
-    def feed():
-        view = memoryview(data)
-        try:
-            for at in range(0, len(view), 1 << 20):
-                child.stdin.write(view[at:at + (1 << 20)])
-        except BrokenPipeError:
-            pass
-        finally:
-            child.stdin.close()
-
-    feeder = threading.Thread(target=feed)
-    feeder.start()
-    chunks = []
-    while chunk := os.read(child.stdout.fileno(), 1 << 20):
-        chunks.append(chunk)
-    code = child.wait()
-    killer.cancel()
-    feeder.join()
-    child.stdout.close()
-    return b"".join(chunks), code, int(peak_file.read().split()[-1]) * 1024
+def feed(pipe, data):
+    """Writes data to the pipe in blocks, then closes it; a reader that left is fine."""
+    view = memoryview(data)
+    try:
+        for at in range(0, len(view), 1 << 20):
+            pipe.write(view[at:at + (1 << 20)])
+    except BrokenPipeError:
+        pass
+    finally:
+        pipe.close()
 
 
 def first_difference(got, want):
@@ -76,11 +73,7 @@ class soak(unittest.TestCase):
             self.assertLess(peak, PEAK_MEMORY_BOUND)
 
     def test_the_model_writes_the_worked_dialogue(self):
-        worked = (expected.INTRO + expected.BASE + expected.report(57)
-                  + expected.ADD + expected.sum_line(110) + expected.report(58) + expected.decrease("2.33")
-                  + expected.ADD + expected.sum_line(80) + expected.report(54) + expected.increase("9.52")
-                  + expected.ADD + "\n" + expected.BASE + expected.TABLE + expected.BASE)
-        self.assertEqual(expected.dialogue(b"100\n10\n-30\n0\n0\n"), worked)
+        self.assertEqual(expected.dialogue(expected.WORKED_INPUT), expected.WORKED_OUTPUT)
 
     def test_a_200_mb_line_of_letters(self):
         self.check(b"100\n" + b"x" * (200 * MB) + b"\n10\n")

@@ -2,6 +2,7 @@
 // input: the output is the program's own texts and numbers in the dialogue's
 // order, every prompt is followed by its answer or by the end, every sum lies
 // from 0 to 500, and the dialogue reads the input to its end and not past it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "app/texts.hpp"
 #include "model/resistance.hpp"
 #include "reports/texts.hpp"
+#include "source.hpp"
 
 namespace {
 
@@ -146,25 +148,14 @@ void check_output(std::string_view out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view rest(reinterpret_cast<const char*>(data), size);
   // Small and varied fills, so that refills fall inside numbers and lines.
-  const std::size_t chunk = 1 + size % 13;
-  bool ended = false;
-  bool read_past_end = false;
+  source src(std::string_view(reinterpret_cast<const char*>(data), size), 1 + size % 13);
   std::string output;
   writer out([&output](std::string_view bytes) { output += bytes; });
-  reader in([&](char* buffer, std::size_t capacity) {
-    read_past_end = read_past_end || ended;
-    const std::size_t n = std::min({rest.size(), capacity, chunk});
-    std::copy_n(rest.data(), n, buffer);
-    rest.remove_prefix(n);
-    ended = n == 0;
-    return n;
-  });
-  run_dialogue(in, out);
+  run_dialogue(src.in, out);
   out.flush();
-  require(!read_past_end, "no read after the end of the input");
-  require(ended && rest.empty(), "the dialogue ends only at the end of the input");
+  require(!src.read_past_end, "no read after the end of the input");
+  require(src.ended && src.rest.empty(), "the dialogue ends only at the end of the input");
   check_output(output);
   return 0;
 }
