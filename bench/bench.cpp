@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogue.hpp"
+#include "dialogue/dialogue.hpp"
 #include "model/resistance.hpp"
 #include "reports/change_table.hpp"
 #include "reports/rate_report.hpp"
@@ -28,7 +28,7 @@ struct null_writer {
 void answer_in_memory(const std::string& input) {
   source src(input);
   null_writer sink;
-  run_dialogue(src.in, sink.out);
+  run_dialogue(src.in, sink.out, texts_utf8::dialogue);
   sink.out.flush();
   benchmark::DoNotOptimize(sink.bytes);
 }
@@ -60,7 +60,8 @@ const answered_entries& answered() {
 
 // `count` entries in the mix a script would send: mostly amounts, some returns to
 // base entry with a new value, a few tables, values out of range and tokens that
-// are not numbers. As bench/script.py writes them, cut at `count` lines.
+// are not numbers. bench/script.py follows the same recipe with Python's random
+// generator: the same proportions, not the same lines.
 std::string script_dialogue(int count) {
   std::mt19937 draw(7);
   std::uniform_int_distribution<int> percent(0, 99), value(1, 500), amount(-60, 60);
@@ -122,7 +123,7 @@ BENCHMARK(report_searches)
 void rate_report_level_57(benchmark::State& state) {
   null_writer sink;
   for (auto _ : state) {
-    en_return(sink.out, 57);
+    en_return(sink.out, texts_utf8::report, 57);
     sink.out.flush();
   }
 }
@@ -131,7 +132,7 @@ BENCHMARK(rate_report_level_57);
 void change_point_table(benchmark::State& state) {
   null_writer sink;
   for (auto _ : state) {
-    endure_table(sink.out);
+    endure_table(sink.out, texts_utf8::report);
     sink.out.flush();
   }
 }

@@ -8,6 +8,7 @@ A character that ENCODING cannot hold stops the build with its place. Comments
 and code outside literals are copied as they stand.
 """
 
+import os
 import sys
 
 
@@ -62,6 +63,8 @@ def main(encoding, source_path, output_path):
         sys.exit(f"encode_texts: {error}")
     # Diagnostics then point at the source that people edit.
     header = f'#line 1 "{source_path}"\n'
+    # Ninja makes the output's folder, Make does not.
+    os.makedirs(os.path.dirname(os.path.abspath(output_path)), exist_ok=True)
     with open(output_path, "w", encoding="utf-8", newline="\n") as f:
         f.write(header + encoded)
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "reports/texts.hpp"
 #include "reports/writer.hpp"
 
-// Writes the rate report for reduction level `red`: the level, the remaining
-// duration, the run of values with this level and the next change point. The
-// last line is left open; whatever follows begins with a line feed.
-void en_return(writer& out, int red);
+// Writes the rate report for reduction level `red` in `texts`: the level, the
+// remaining duration, the run of values with this level and the next change
+// point. The last line is left open; whatever follows begins with a line feed.
+void en_return(writer& out, const report_texts& texts, int red);

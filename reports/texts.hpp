@@ -1,22 +1,30 @@
-// The texts of the rate report and the change-point table. Each program links
-// the encoding it writes: CP949 for the Korean Windows console, or UTF-8.
+// The texts of the rate report and the change-point table. Every program holds
+// them in both encodings it can write: CP949 for the Korean Windows console, and
+// UTF-8. texts.cpp is written once, in UTF-8, and compiled twice: as it stands,
+// and as a copy whose literals hold the CP949 bytes (cmake/encode_texts.py).
 #pragma once
 
 #include <string_view>
 
-namespace text {
+struct report_texts {
+  // Rate report, with the level, the remaining duration and the range of values.
+  std::string_view reduction_rate;
+  std::string_view remaining_duration;
+  std::string_view needed_range;
+  std::string_view suitable_values;
 
-// Rate report, with the level, the remaining duration and the range of values.
-extern const std::string_view reduction_rate;
-extern const std::string_view remaining_duration;
-extern const std::string_view needed_range;
-extern const std::string_view suitable_values;
+  // Change-point table: the heading, a row for each segment, the fixed last row.
+  std::string_view table_heading;
+  std::string_view table_row_one_digit;
+  std::string_view table_row_two_digits;
+  std::string_view table_row_three_digits;
+  std::string_view table_last_row;
+};
 
-// Change-point table: the heading, a row for each segment, the fixed last row.
-extern const std::string_view table_heading;
-extern const std::string_view table_row_one_digit;
-extern const std::string_view table_row_two_digits;
-extern const std::string_view table_row_three_digits;
-extern const std::string_view table_last_row;
+namespace texts_utf8 {
+extern const report_texts report;
+}
 
-}  // namespace text
+namespace texts_cp949 {
+extern const report_texts report;
+}

@@ -36,6 +36,9 @@ class writer {
   // Hands everything written so far to the drain.
   void flush();
 
+  // Returns how many bytes wait in the buffer for the next flush.
+  std::size_t buffered() const { return size_; }
+
  private:
   static constexpr std::size_t capacity = 16 * 1024;
 

@@ -1,5 +1,5 @@
 // The whole dialogue driven from a string, in the UTF-8 texts.
-#include "app/dialogue.hpp"
+#include "dialogue/dialogue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ std::string increase(const char* change) {
 std::string after_intro(std::string_view input) {
   source src(input);
   capture cap;
-  run_dialogue(src.in, cap.out);
+  run_dialogue(src.in, cap.out, texts_utf8::dialogue);
   const std::string& all = cap.text();
   EXPECT_EQ(all.substr(0, intro.size()), intro);
   return all.substr(intro.size());
@@ -157,9 +157,37 @@ TEST(run_dialogue, tells_of_each_accepted_value_with_its_level) {
   source src("100 10\nabc 5\n1000 0 0 50 -50 601");
   capture cap;
   std::vector<std::pair<int, int>> accepted;
-  run_dialogue(src.in, cap.out, [&](int value, int level) { accepted.emplace_back(value, level); });
+  run_dialogue(src.in, cap.out, texts_utf8::dialogue,
+               [&](int value, int level) { accepted.emplace_back(value, level); });
   // Refused values and sums, bad entries, returns and tables tell nothing.
   EXPECT_EQ(accepted, (std::vector<std::pair<int, int>>{{100, 57}, {110, 58}, {50, 48}, {0, 0}}));
+}
+
+TEST(run_dialogue, has_written_everything_up_to_the_prompt_whenever_it_waits_for_input) {
+  // One byte a fill, so that the dialogue also waits inside numbers, white space
+  // and bad entries: it writes nothing while it reads an entry.
+  const std::string_view input = "100\n10 -30\nabc\n0\n0\n601\n";
+  std::string written;
+  writer out([&written](std::string_view block) { written += block; });
+  std::vector<std::string> seen_at_fill;
+  std::string_view rest = input;
+  reader in([&](char* data, std::size_t) {
+    EXPECT_EQ(out.buffered(), 0u) << "at fill " << seen_at_fill.size();
+    seen_at_fill.push_back(written);
+    if (rest.empty()) return std::size_t{0};
+    data[0] = rest.front();
+    rest.remove_prefix(1);
+    return std::size_t{1};
+  });
+  run_dialogue(in, out, texts_utf8::dialogue);
+  ASSERT_EQ(seen_at_fill.size(), input.size() + 1);
+  EXPECT_EQ(seen_at_fill.front(), intro + base_prompt);
+  EXPECT_TRUE(seen_at_fill.back().ends_with(range_message + "\n" + base_prompt));
+  for (std::size_t k = 0; k < seen_at_fill.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "fill " << k);
+    // The additional-entry prompt ends with the base-entry prompt too.
+    EXPECT_TRUE(seen_at_fill[k].ends_with(base_prompt));
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/reader.hpp"
+#include "dialogue/reader.hpp"
 
 #include <gtest/gtest.h>
 

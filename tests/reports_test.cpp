@@ -12,7 +12,7 @@ namespace {
 
 std::string rate_report(int red) {
   capture cap;
-  en_return(cap.out, red);
+  en_return(cap.out, texts_utf8::report, red);
   return cap.text();
 }
 
@@ -78,7 +78,7 @@ TEST(endure_table, lists_every_change_point_with_the_level_at_column_11) {
   expected += "\n";
 
   capture cap;
-  endure_table(cap.out);
+  endure_table(cap.out, texts_utf8::report);
   EXPECT_EQ(cap.text(), expected);
 }
 

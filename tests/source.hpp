@@ -7,20 +7,27 @@
 #include <string>
 #include <string_view>
 
-#include "app/reader.hpp"
+#include "dialogue/reader.hpp"
+#include "reports/writer.hpp"
 
 struct source {
   explicit source(std::string_view input, std::size_t chunk_size = 16 * 1024)
       : rest(input), chunk(chunk_size) {}
 
+  // Notes a fill that comes while `out` still holds bytes it has not written.
+  void watch(const writer& out) { watched = &out; }
+
   std::string_view rest;
   std::size_t chunk;
   int fills = 0;
-  bool ended = false;          // the last fill found the end
-  bool read_past_end = false;  // a fill came after one that found the end
+  bool ended = false;                // the last fill found the end
+  bool read_past_end = false;        // a fill came after one that found the end
+  bool filled_before_flush = false;  // a fill came while the watched writer held bytes
+  const writer* watched = nullptr;
   reader in{[this](char* data, std::size_t capacity) {
     ++fills;
     read_past_end = read_past_end || ended;
+    filled_before_flush = filled_before_flush || (watched != nullptr && watched->buffered() > 0);
     const std::size_t n = std::min({rest.size(), capacity, chunk});
     std::memcpy(data, rest.data(), n);
     rest.remove_prefix(n);

@@ -4,7 +4,7 @@
 // bytes and shows what the core tells it.
 #include <emscripten.h>
 
-#include "app/dialogue.hpp"
+#include "dialogue/dialogue.hpp"
 #include "model/resistance.hpp"
 
 // Awaits the page's next bytes of typed input (at most `capacity`) and copies
@@ -30,11 +30,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int resist_level(int value) { return endure_fn(v
 
 int main() {
   writer out([](std::string_view bytes) { page_write(bytes.data(), static_cast<int>(bytes.size())); });
-  reader in([&out](char* data, std::size_t capacity) {
-    out.flush();
+  reader in([](char* data, std::size_t capacity) {
     return static_cast<std::size_t>(page_read(data, static_cast<int>(capacity)));
   });
-  run_dialogue(in, out, [](int value, int level) { page_accepted(value, level); });
+  run_dialogue(in, out, texts_utf8::dialogue, [](int value, int level) { page_accepted(value, level); });
   out.flush();
   return 0;
 }

@@ -1,7 +1,8 @@
 // Runs the whole dialogue on arbitrary bytes and checks what must hold for every
 // input: the output is the program's own texts and numbers in the dialogue's
 // order, every prompt is followed by its answer or by the end, every sum lies
-// from 0 to 500, and the dialogue reads the input to its end and not past it.
+// from 0 to 500, everything written is out before each read, and the dialogue
+// reads the input to its end and not past it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialogue.hpp"
-#include "app/texts.hpp"
+#include "dialogue/dialogue.hpp"
 #include "model/resistance.hpp"
-#include "reports/texts.hpp"
 #include "source.hpp"
 
 namespace {
@@ -83,10 +82,10 @@ bool take_line(std::string_view& out, std::string_view text) {
 }
 
 // Takes a rate report and returns its level.
-int take_report(std::string_view& out) {
+int take_report(std::string_view& out, const report_texts& report) {
   std::vector<long long> n;
-  require(take(out, text::reduction_rate, n) && take(out, text::remaining_duration, n) &&
-              take(out, text::needed_range, n) && take(out, text::suitable_values, n),
+  require(take(out, report.reduction_rate, n) && take(out, report.remaining_duration, n) &&
+              take(out, report.needed_range, n) && take(out, report.suitable_values, n),
           "a rate report");
   // level, remaining, level, first, last, first, next
   const long long level = n[0];
@@ -98,33 +97,33 @@ int take_report(std::string_view& out) {
   return static_cast<int>(level);
 }
 
-void take_table(std::string_view& out) {
-  require(take_line(out, text::table_heading), "the table's heading");
-  for (int row = 0; row < 9; ++row) require(take(out, text::table_row_one_digit), "a table row");
-  for (int row = 0; row < 28; ++row) require(take(out, text::table_row_two_digits), "a table row");
-  for (int row = 0; row < 20; ++row) require(take(out, text::table_row_three_digits), "a table row");
-  require(take(out, text::table_last_row), "the table's last row");
+void take_table(std::string_view& out, const report_texts& report) {
+  require(take_line(out, report.table_heading), "the table's heading");
+  for (int row = 0; row < 9; ++row) require(take(out, report.table_row_one_digit), "a table row");
+  for (int row = 0; row < 28; ++row) require(take(out, report.table_row_two_digits), "a table row");
+  for (int row = 0; row < 20; ++row) require(take(out, report.table_row_three_digits), "a table row");
+  require(take(out, report.table_last_row), "the table's last row");
 }
 
-void check_output(std::string_view out) {
-  require(take_line(out, text::intro_first) && take_line(out, text::intro_second) &&
+void check_output(std::string_view out, const dialogue_texts& text) {
+  require(take_line(out, text.intro_first) && take_line(out, text.intro_second) &&
               take(out, "\n"),
           "the introduction");
   bool base = true;
   int level = 0;
   for (;;) {
     if (base) {
-      require(take(out, text::base_prompt), "the base-entry prompt");
+      require(take(out, text.base_prompt), "the base-entry prompt");
     } else {
-      require(take(out, "\n\n") && take(out, text::additional_prompt), "the additional prompt");
+      require(take(out, "\n\n") && take(out, text.additional_prompt), "the additional prompt");
     }
     if (out.empty()) return;
-    if (take_line(out, text::not_an_integer) || take_line(out, text::out_of_range)) continue;
+    if (take_line(out, text.not_an_integer) || take_line(out, text.out_of_range)) continue;
     if (base) {
-      if (out.starts_with(text::table_heading)) {
-        take_table(out);
+      if (out.starts_with(text.report.table_heading)) {
+        take_table(out, text.report);
       } else {
-        level = take_report(out);
+        level = take_report(out, text.report);
         require(level > 0, "a base value of at least 1");
         base = false;
       }
@@ -135,11 +134,11 @@ void check_output(std::string_view out) {
       continue;
     }
     std::vector<long long> sum;
-    require(take(out, text::sum_line, sum), "a sum line");
+    require(take(out, text.sum_line, sum), "a sum line");
     require(sum[0] >= 0 && sum[0] <= 500, "a sum from 0 to 500");
-    const int new_level = take_report(out);
+    const int new_level = take_report(out, text.report);
     require(new_level == endure_fn(static_cast<int>(sum[0])), "the sum's level");
-    require(take(out, new_level < level ? text::increase_line : text::decrease_line),
+    require(take(out, new_level < level ? text.increase_line : text.decrease_line),
             "the relative change of the levels");
     level = new_level;
   }
@@ -150,12 +149,16 @@ void check_output(std::string_view out) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Small and varied fills, so that refills fall inside numbers and lines.
   source src(std::string_view(reinterpret_cast<const char*>(data), size), 1 + size % 13);
+  // Both sets of texts, one input in two.
+  const dialogue_texts& texts = size % 2 == 0 ? texts_utf8::dialogue : texts_cp949::dialogue;
   std::string output;
   writer out([&output](std::string_view bytes) { output += bytes; });
-  run_dialogue(src.in, out);
+  src.watch(out);
+  run_dialogue(src.in, out, texts);
   out.flush();
   require(!src.read_past_end, "no read after the end of the input");
+  require(!src.filled_before_flush, "everything written is out before each read");
   require(src.ended && src.rest.empty(), "the dialogue ends only at the end of the input");
-  check_output(output);
+  check_output(output, texts);
   return 0;
 }

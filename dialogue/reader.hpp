@@ -6,6 +6,8 @@
 #include <functional>
 #include <utility>
 
+#include "reports/writer.hpp"
+
 class reader {
  public:
   // Fills `data` with up to `capacity` bytes and returns how many; 0 at the end.
@@ -14,6 +16,10 @@ class reader {
   explicit reader(fill_fn fill) : fill_(std::move(fill)) {}
   reader(const reader&) = delete;
   reader& operator=(const reader&) = delete;
+
+  // Flushes `out` before every fill, as std::cin is tied to std::cout: whatever
+  // was written, a prompt above all, is out before the reader waits for input.
+  void tie(writer& out) { tied_ = &out; }
 
   // Returns the next byte without taking it, or -1 at the end of the input.
   int peek() {
@@ -30,6 +36,7 @@ class reader {
   bool refill();
 
   fill_fn fill_;
+  writer* tied_ = nullptr;
   char buffer_[capacity];
   std::size_t next_ = 0;
   std::size_t size_ = 0;

@@ -1,7 +1,8 @@
-#include "app/reader.hpp"
+#include "dialogue/reader.hpp"
 
 bool reader::refill() {
   if (ended_) return false;
+  if (tied_ != nullptr) tied_->flush();
   next_ = 0;
   size_ = fill_(buffer_, capacity);
   ended_ = size_ == 0;

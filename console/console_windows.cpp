@@ -6,12 +6,12 @@
 #include <iterator>
 #include <string>
 
-#include "app/console.hpp"
-#include "app/console_text.hpp"
+#include "console/console.hpp"
+#include "console/windows_text.hpp"
 
 namespace {
 
-constexpr text_encoding program_encoding = RESIST_CP949 ? text_encoding::cp949 : text_encoding::utf8;
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
 
 // Pipes and files are read and written with ReadFile and WriteFile, below the C
 // runtime: its text mode would take a byte 0x1A for the end of the input, and
@@ -22,8 +22,8 @@ struct streams {
   bool input_is_console = false;
   bool output_is_console = false;
   bool input_ended = false;
-  console_output_text shown{program_encoding};
-  console_input_text typed{program_encoding};
+  console_output_text shown;
+  console_input_text typed;
 };
 
 streams& standard() {
@@ -48,6 +48,8 @@ std::string reason(DWORD error) {
       return "Permission denied";
     case ERROR_INVALID_FUNCTION:  // a folder, for one
       return "Incorrect function";
+    case ERROR_WRITE_FAULT:
+      return "Input/output error";
     default:
       return "Windows error " + std::to_string(error);
   }
@@ -67,27 +69,35 @@ bool is_console(HANDLE handle) {
 }
 
 std::size_t read_console(streams& s, char* data, std::size_t capacity) {
-  // Four bytes of the program's encoding hold any one UTF-16 unit, a surrogate
-  // half included.
-  wchar_t typed[4096];
-  const DWORD room = static_cast<DWORD>(std::min<std::size_t>(capacity / 4, std::size(typed)));
+  // Three bytes of UTF-8 hold any one UTF-16 unit, a surrogate half included,
+  // and one more unit may wait from the read before.
+  char16_t typed[4096];
+  const DWORD room = static_cast<DWORD>(std::min<std::size_t>(capacity / 3 - 1, std::size(typed)));
   for (;;) {
     DWORD n = 0;
-    if (!ReadConsoleW(s.input, typed, room, &n, nullptr)) fail(cannot_read, GetLastError());
-    // Nothing read: Ctrl-C or Ctrl-Break, whose handler is about to end the
-    // process. Waiting keeps the dialogue from going on, or ending as if it
-    // were the end of the input.
+    SetLastError(ERROR_SUCCESS);  // a read that succeeds leaves it as it was
+    if (!ReadConsoleW(s.input, reinterpret_cast<wchar_t*>(typed), room, &n, nullptr)) {
+      fail(cannot_read, GetLastError());
+    }
     if (n == 0) {
+      // Ctrl-C or Ctrl-Break aborts the read, and its handler is about to end
+      // the process: waiting keeps the dialogue from going on, or ending as if
+      // it were the end of the input. Nothing read for any other reason is the end.
+      if (GetLastError() != ERROR_OPERATION_ABORTED) {
+        s.input_ended = true;
+        return 0;
+      }
       Sleep(100);
       continue;
     }
-    const std::wstring_view line(typed, n);
+    const std::u16string_view line(typed, n);
     if (s.typed.ends_input(line)) {
       s.input_ended = true;
       return 0;
     }
-    const std::size_t bytes = s.typed.convert(line, data, capacity);
-    if (bytes > 0) return bytes;
+    const std::string bytes = s.typed.convert(line);
+    std::copy(bytes.begin(), bytes.end(), data);
+    if (!bytes.empty()) return bytes.size();
   }
 }
 
@@ -103,13 +113,17 @@ std::size_t read_file(streams& s, char* data, std::size_t capacity) {
 }
 
 void write_console(streams& s, std::string_view bytes) {
-  const std::wstring text = s.shown.convert(bytes);
-  std::wstring_view rest = text;
+  const std::u16string text = s.shown.convert(bytes);
+  std::u16string_view rest = text;
   while (!rest.empty()) {
     // Older consoles refuse a single write of more than about 64 KiB.
     const DWORD size = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 8192));
     DWORD n = 0;
-    if (!WriteConsoleW(s.output, rest.data(), size, &n, nullptr) || n == 0) fail(cannot_write, GetLastError());
+    if (!WriteConsoleW(s.output, reinterpret_cast<const wchar_t*>(rest.data()), size, &n, nullptr)) {
+      fail(cannot_write, GetLastError());
+    }
+    // A console that takes nothing would be asked for ever.
+    if (n == 0) fail(cannot_write, ERROR_WRITE_FAULT);
     rest.remove_prefix(n);
   }
 }
@@ -128,10 +142,12 @@ void write_file(streams& s, std::string_view bytes) {
 
 }  // namespace
 
-void open_console() {
+text_encoding open_console(text_encoding own) {
   streams& s = standard();
   s.input_is_console = is_console(s.input);
   s.output_is_console = is_console(s.output);
+  // A console is written in UTF-16, which write_console makes from UTF-8.
+  return choose_encoding(own, s.output_is_console, "UTF-8");
 }
 
 std::size_t read_input(char* data, std::size_t capacity) {

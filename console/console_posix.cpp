@@ -1,13 +1,16 @@
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "app/console.hpp"
+#include "console/console.hpp"
 
 namespace {
 
@@ -30,9 +33,29 @@ bool not_yet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 constexpr const char* cannot_read = "cannot read the input";
 constexpr const char* cannot_write = "cannot write the output";
 
+// The character set of the terminal as the locale names it: LC_ALL, then
+// LC_CTYPE, then LANG. An installed locale says it itself, which also covers a
+// name without one ("ko_KR"); for one that is not installed, its name does.
+std::string terminal_codeset() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    std::string codeset = nl_langinfo(CODESET);
+    // Nothing else of the program reads the locale, and nothing shall.
+    std::setlocale(LC_CTYPE, "C");
+    return codeset;
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') return std::string(locale_codeset(name));
+  }
+  return {};
+}
+
 }  // namespace
 
-void open_console() {}
+text_encoding open_console(text_encoding own) {
+  const bool terminal = output_is_terminal();
+  return choose_encoding(own, terminal, terminal ? terminal_codeset() : std::string());
+}
 
 std::size_t read_input(char* data, std::size_t capacity) {
   for (;;) {

@@ -1,15 +1,19 @@
 // The process's standard input and output. Pipes and files carry the program's
 // own bytes (on Windows with CR LF line ends, as the C runtime's text mode
-// writes them); a Windows console is read and written in UTF-16, so that it
-// shows the texts whatever its code page. A read or write that fails ends the
-// program with a message on standard error and exit status 1.
+// writes them); a terminal gets the texts in the encoding it shows, and a
+// Windows console is written and read in UTF-16. A read or write that fails ends
+// the program with a message on standard error and exit status 1.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-// Looks at what standard input and output are; call once, before the rest.
-void open_console();
+#include "console/encoding.hpp"
+
+// Looks at what standard input and output are, and returns the encoding to
+// write the texts in there: `own`, the program's, to a pipe or a file; at a
+// terminal the one it shows. Call once, before the rest.
+text_encoding open_console(text_encoding own);
 
 // Reads up to `capacity` bytes of standard input into `data`; returns how many,
 // 0 at the end of the input. Waits for a descriptor that is not ready yet.

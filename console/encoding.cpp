@@ -1,0 +1,43 @@
+#include "console/encoding.hpp"
+
+#include <string>
+
+namespace {
+
+// Returns `name` in lower case without '-' and '_', as character sets are
+// spelt in many ways: "UTF-8", "utf8", "EUC-KR", "eucKR", "ANSI_X3.4-1968".
+std::string plain(std::string_view name) {
+  std::string spelt;
+  for (const char c : name) {
+    if (c == '-' || c == '_') continue;
+    spelt += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return spelt;
+}
+
+}  // namespace
+
+std::string_view locale_codeset(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view codeset = name.substr(dot + 1);
+  return codeset.substr(0, codeset.find('@'));
+}
+
+text_encoding terminal_encoding(std::string_view codeset, text_encoding own) {
+  const std::string set = plain(codeset);
+  if (set == "utf8" || set.empty() || set == "ansix3.41968" || set == "usascii" || set == "ascii" ||
+      set == "646") {
+    return text_encoding::utf8;
+  }
+  if (set == "cp949" || set == "euckr" || set == "uhc") return text_encoding::cp949;
+  return own;
+}
+
+text_encoding choose_encoding(text_encoding own, bool terminal, std::string_view codeset) {
+  return terminal ? terminal_encoding(codeset, own) : own;
+}
+
+const dialogue_texts& texts_in(text_encoding encoding) {
+  return encoding == text_encoding::cp949 ? texts_cp949::dialogue : texts_utf8::dialogue;
+}

@@ -1,0 +1,15 @@
+// The status-ailment resistance calculator at a terminal, a console, a pipe or
+// a file: the dialogue over standard input and output.
+#include "console/console.hpp"
+#include "dialogue/dialogue.hpp"
+
+int main() {
+  const text_encoding written = open_console(text_encoding::RESIST_OWN_ENCODING);
+  writer out(write_output);
+  reader in(read_input);
+  run_dialogue(in, out, texts_in(written));
+  // Leave the shell's prompt a line of its own; a pipe gets nothing more.
+  if (output_is_terminal()) out.put('\n');
+  out.flush();
+  return 0;
+}
