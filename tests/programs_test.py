@@ -210,35 +210,23 @@ ANSWER_BOUND = 0.25 * (8 if EMULATOR else 1) * (4 if SANITIZED else 1)
 
 
 class interaction(unittest.TestCase):
-    def converse(self, send, receive, typed_echo):
-        """Types each entry once its prompt is there; returns the slowest answer.
-        receive(text) returns what came while that text was awaited."""
-        slowest = 0.0
-        for typed, answer in CONVERSATION:
-            started = time.monotonic()
-            send(typed)
-            expected = typed_echo(typed) + answer
-            self.assertEqual(receive(expected), expected)
-            slowest = max(slowest, time.monotonic() - started)
-        self.assertLess(slowest, ANSWER_BOUND)
-        return slowest
-
     def test_each_answer_reaches_a_pipe_before_the_program_waits(self):
         with subprocess.Popen(EMULATOR + [PROGRAMS["utf-8"]], stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE) as child:
             try:
-                out = child.stdout.fileno()
-
                 def receive(text, seconds=5):
-                    return read_expected(out, encoded(text, "utf-8"), seconds).decode("utf-8").replace(LINE_END, "\n")
+                    got = read_expected(child.stdout.fileno(), encoded(text, "utf-8"), seconds)
+                    return got.decode("utf-8").replace(LINE_END, "\n")
 
                 self.assertEqual(receive(INTRO + BASE, 30), INTRO + BASE)
-
-                def send(typed):
+                slowest = 0.0
+                for typed, answer in CONVERSATION:
+                    started = time.monotonic()
                     child.stdin.write(typed.encode("utf-8") + b"\n")
                     child.stdin.flush()
-
-                slowest = self.converse(send, receive, lambda typed: "")
+                    self.assertEqual(receive(answer), answer)
+                    slowest = max(slowest, time.monotonic() - started)
+                self.assertLess(slowest, ANSWER_BOUND)
                 print(f"slowest answer through pipes: {slowest * 1000:.1f} ms", file=sys.stderr)
                 child.stdin.close()
                 self.assertEqual(child.wait(timeout=5), 0)
@@ -252,35 +240,106 @@ class interaction(unittest.TestCase):
             # A terminal that an earlier program left non-blocking: the program must
             # still wait for each entry.
             with self.subTest(non_blocking=non_blocking):
-                self.talk_at_a_terminal(non_blocking)
+                slowest = talk_at_a_terminal(self, PROGRAMS["utf-8"], locale_environment(LANG="C.UTF-8"), "utf-8",
+                                             CONVERSATION, non_blocking)
+                self.assertLess(slowest, ANSWER_BOUND)
+                print(f"slowest answer at a terminal: {slowest * 1000:.1f} ms", file=sys.stderr)
 
-    def talk_at_a_terminal(self, non_blocking):
-        import pty
-        master, slave = pty.openpty()
-        os.set_blocking(slave, not non_blocking)
-        child = subprocess.Popen([PROGRAMS["utf-8"]], stdin=slave, stdout=slave, stderr=slave)
-        os.close(slave)
-        try:
-            def receive(text, seconds=5):
-                screen = text.replace("\n", "\r\n").encode("utf-8")
-                return read_expected(master, screen, seconds).decode("utf-8").replace("\r\n", "\n")
 
-            self.assertEqual(receive(INTRO + BASE), INTRO + BASE)
+def locale_environment(**settings):
+    """This process's environment with no locale of its own, and then settings."""
+    names = ("LANG", "LC_ALL", "LC_CTYPE", "LOCPATH")
+    return {name: value for name, value in os.environ.items() if name not in names} | settings
 
-            def send(typed):
-                os.write(master, typed.encode("utf-8") + b"\r")  # Enter, as a terminal sends it
 
-            slowest = self.converse(send, receive, lambda typed: typed + "\n")
-            print(f"slowest answer at a terminal: {slowest * 1000:.1f} ms", file=sys.stderr)
-            os.write(master, b"\x04")  # Ctrl-D at the prompt
-            ended = time.monotonic()
-            self.assertEqual(receive("\n", 1), "\n")
-            self.assertEqual(child.wait(timeout=1), 0)
-            self.assertLess(time.monotonic() - ended, 1.0)
-        finally:
-            child.kill()
-            child.wait()
-            os.close(master)
+def talk_at_a_terminal(test, program, environment, encoding, conversation, non_blocking=False):
+    """Runs program at a pseudo-terminal that shows encoding, types each entry of
+    conversation once its prompt is there, compares every byte shown, the echo of
+    the typing included, then ends the input with Ctrl-D. Returns the slowest answer."""
+    import pty
+    master, slave = pty.openpty()
+    os.set_blocking(slave, not non_blocking)
+    child = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave, env=environment)
+    os.close(slave)
+    try:
+        def shows(text, seconds=5):
+            """Asserts that the terminal shows text next, every byte of it."""
+            screen = text.replace("\n", "\r\n").encode(encoding)
+            test.assertEqual(read_expected(master, screen, seconds), screen)
+
+        shows(INTRO + BASE)
+        slowest = 0.0
+        for typed, answer in conversation:
+            started = time.monotonic()
+            os.write(master, typed.encode(encoding) + b"\r")  # Enter, as a terminal sends it
+            shows(typed + "\n" + answer)
+            slowest = max(slowest, time.monotonic() - started)
+        os.write(master, b"\x04")  # Ctrl-D at the prompt
+        ended = time.monotonic()
+        shows("\n", 1)
+        test.assertEqual(child.wait(timeout=1), 0)
+        test.assertLess(time.monotonic() - ended, 1.0)
+        return slowest
+    finally:
+        child.kill()
+        child.wait()
+        os.close(master)
+
+
+def korean_locale_without_a_named_set(folder):
+    """Makes a ko_KR locale in EUC-KR whose name names no character set, so that
+    only the locale itself can tell it; returns its environment, or a reason."""
+    try:
+        subprocess.run(["localedef", "-i", "ko_KR", "-f", "EUC-KR", os.path.join(folder, "hanguk")],
+                       capture_output=True, check=True, timeout=60)
+    except (OSError, subprocess.SubprocessError) as error:
+        return f"localedef cannot make ko_KR in EUC-KR here: {error}"
+    return locale_environment(LOCPATH=folder, LANG="hanguk")
+
+
+# The locales of a terminal, each with the encoding that it shows.
+TERMINAL_LOCALES = [
+    ("LANG=C.UTF-8", {"LANG": "C.UTF-8"}, "utf-8"),
+    ("LANG unset", {}, "utf-8"),
+    ("LANG=ko_KR.EUC-KR", {"LANG": "ko_KR.EUC-KR"}, "euc-kr"),
+]
+
+# Beyond the usual entries: a line of a hundred zeros at base entry, whose answer
+# of a hundred tables leaves in several blocks.
+ZEROS = 100
+LONG_CONVERSATION = CONVERSATION + [("0", "\n" + BASE), (" ".join(["0"] * ZEROS), (TABLE + BASE) * ZEROS)]
+
+
+@unittest.skipIf(EMULATOR, "the pseudo-terminal is a Unix one")
+class terminals(unittest.TestCase):
+    """Either program at a terminal shows the texts in the terminal's encoding."""
+
+    def test_both_programs_show_the_dialogue_in_the_encoding_of_the_terminal(self):
+        for name, settings, encoding in TERMINAL_LOCALES:
+            for program in PROGRAMS.values():
+                with self.subTest(locale=name, program=os.path.basename(program)):
+                    talk_at_a_terminal(self, program, locale_environment(**settings), encoding, LONG_CONVERSATION)
+
+    def test_an_installed_locale_says_its_character_set_where_its_name_does_not(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as folder:
+            environment = korean_locale_without_a_named_set(folder)
+            if isinstance(environment, str):
+                self.skipTest(environment)
+            for program in PROGRAMS.values():
+                with self.subTest(os.path.basename(program)):
+                    talk_at_a_terminal(self, program, environment, "euc-kr", CONVERSATION)
+
+
+class pipes_under_locales(unittest.TestCase):
+    def test_a_pipe_gets_the_programs_own_bytes_under_every_locale(self):
+        for name, settings, _ in TERMINAL_LOCALES + [("LC_ALL=ko_KR.CP949", {"LC_ALL": "ko_KR.CP949"}, None)]:
+            for encoding, program in PROGRAMS.items():
+                with self.subTest(locale=name, program=encoding):
+                    done = subprocess.run(EMULATOR + [program], input=WORKED_INPUT, capture_output=True, timeout=60,
+                                          env=locale_environment(**settings))
+                    self.assertEqual(done.returncode, 0)
+                    self.assertEqual(done.stdout, encoded(WORKED_OUTPUT, encoding))
 
 
 if __name__ == "__main__":

@@ -2,9 +2,9 @@
 a person types, and its screen (the scrollback included) must be the dialogue as
 expected.py has it, each typed line echoed after its prompt.
 
-Elsewhere this is resist-utf8 in a UTF-8 terminal. For the Windows build both
-.exe files run under Wine in that same UTF-8 terminal, whose console reports code
-page 437: the Korean must come out readable from either program all the same.
+Both programs run in a UTF-8 terminal, with LANG=C.UTF-8 and with no locale set
+at all, and must show the same readable Korean. For the Windows build the .exe
+files run under Wine in that same terminal, whose console reports code page 437.
 RESIST, RESIST_UTF8, RESIST_EMULATOR and RESIST_TARGET are as for programs_test.
 """
 
@@ -19,8 +19,10 @@ import unittest
 from expected import BASE, CONVERSATION, INTRO
 
 EMULATOR = shlex.split(os.environ.get("RESIST_EMULATOR", ""))
-WINDOWS = os.environ.get("RESIST_TARGET") == "windows"
-PROGRAMS = [os.environ["RESIST"], os.environ["RESIST_UTF8"]] if WINDOWS else [os.environ["RESIST_UTF8"]]
+PROGRAMS = [os.environ["RESIST"], os.environ["RESIST_UTF8"]]
+# What the program in the pane is started with: a UTF-8 locale, or none.
+LOCALES = {"LANG=C.UTF-8": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF-8"],
+           "no locale": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LANG"]}
 _sessions = itertools.count()
 
 
@@ -34,8 +36,7 @@ class terminal:
 
     def __init__(self, command):
         self.socket = f"resist-test-{os.getpid()}-{next(_sessions)}"
-        self.tmux("new-session", "-d", "-x", "200", "-y", "50",
-                  shlex.join(["env", "LANG=C.UTF-8", *command]) + "; sleep 600")
+        self.tmux("new-session", "-d", "-x", "200", "-y", "50", shlex.join(command) + "; sleep 600")
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
@@ -66,10 +67,10 @@ class terminal:
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux, the terminal these tests type at, is not installed")
 class screen(unittest.TestCase):
-    def test_shows_the_dialogue_as_typed_in_readable_korean(self):
-        for program in PROGRAMS:
-            with self.subTest(os.path.basename(program)):
-                term = terminal(EMULATOR + [program])
+    def test_both_programs_show_the_dialogue_as_typed_in_readable_korean(self):
+        for (locale, setting), program in itertools.product(LOCALES.items(), PROGRAMS):
+            with self.subTest(locale=locale, program=os.path.basename(program)):
+                term = terminal(setting + EMULATOR + [program])
                 self.addCleanup(term.close)
                 transcript = INTRO + BASE
                 self.assertEqual(term.wait_for(lines(transcript), 60), lines(transcript))
