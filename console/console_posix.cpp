@@ -1,6 +1,5 @@
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,10 @@
 #include <string>
 
 #include "console/console.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace {
 
@@ -82,12 +85,15 @@ void write_output(std::string_view bytes) {
   }
 }
 
+#ifdef __EMSCRIPTEN__
+// Under node, Emscripten's isatty says yes and its fstat no for every standard
+// stream: node itself knows.
+EM_JS(int, node_output_is_terminal, (), { return require("tty").isatty(1) ? 1 : 0; });
+#endif
+
 bool output_is_terminal() {
 #ifdef __EMSCRIPTEN__
-  // Emscripten's isatty says yes for every standard stream; a terminal is at
-  // least a character device.
-  struct stat status{};
-  return fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
+  return node_output_is_terminal() != 0;
 #else
   return isatty(STDOUT_FILENO) != 0;
 #endif

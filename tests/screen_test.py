@@ -19,6 +19,7 @@ import unittest
 from expected import BASE, CONVERSATION, INTRO
 
 EMULATOR = shlex.split(os.environ.get("RESIST_EMULATOR", ""))
+WINDOWS = os.environ.get("RESIST_TARGET") == "windows"
 PROGRAMS = [os.environ["RESIST"], os.environ["RESIST_UTF8"]]
 # What the program in the pane is started with: a UTF-8 locale, or none.
 LOCALES = {"LANG=C.UTF-8": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF-8"],
@@ -70,6 +71,10 @@ class screen(unittest.TestCase):
     def test_both_programs_show_the_dialogue_as_typed_in_readable_korean(self):
         for (locale, setting), program in itertools.product(LOCALES.items(), PROGRAMS):
             with self.subTest(locale=locale, program=os.path.basename(program)):
+                if WINDOWS and locale == "no locale":
+                    # Wine shows its console on the Unix terminal in the locale's
+                    # character set: without one, only ASCII.
+                    self.skipTest("Wine without a locale shows a console as ASCII")
                 term = terminal(setting + EMULATOR + [program])
                 self.addCleanup(term.close)
                 transcript = INTRO + BASE
