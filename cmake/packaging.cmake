@@ -1,19 +1,44 @@
 # Where the programs go when installed, and the package for the platform they
 # were built for: a ZIP with a README for Windows users, a tarball and a Debian
-# package elsewhere, laid out as GNU's install directories say.
+# package elsewhere, laid out as GNU's install directories say, each with the
+# licence.
 include(GNUInstallDirs)
 
+set(RESIST_MAINTAINER "resist developers <resist@example.org>"
+  CACHE STRING "The maintainer named in the Debian package and its changelog")
+
 if(WIN32)
-  # Windows users unpack the ZIP anywhere: the two programs and a short guide.
+  # Windows users unpack the ZIP anywhere: the two programs, a short guide and
+  # the licence, with Windows line ends.
   install(TARGETS resist resist-utf8 RUNTIME DESTINATION .)
   configure_file(packaging/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+  configure_file(LICENSE LICENSE.txt COPYONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   install(TARGETS resist resist-utf8 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES packaging/resist.1 packaging/resist-utf8.1
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # The manual page and the changelog are installed gzipped without a name or a
+  # time stamp (gzip -9n), as Debian has them; man reads them so everywhere.
+  # resist-utf8's page is a link to resist's.
+  find_program(RESIST_GZIP gzip REQUIRED)
+  set(doc ${PROJECT_BINARY_DIR}/doc)
+  configure_file(packaging/resist.1 ${doc}/resist.1 COPYONLY)
+  configure_file(packaging/changelog ${doc}/changelog @ONLY)
+  foreach(file IN ITEMS resist.1 changelog)
+    add_custom_command(OUTPUT ${doc}/${file}.gz
+      COMMAND ${RESIST_GZIP} -9nkf ${doc}/${file}
+      DEPENDS ${doc}/${file}
+      COMMENT "Compressing ${file}"
+      VERBATIM)
+  endforeach()
+  add_custom_target(resist_docs ALL DEPENDS ${doc}/resist.1.gz ${doc}/changelog.gz)
+  file(CREATE_LINK resist.1.gz ${doc}/resist-utf8.1.gz SYMBOLIC)
+  install(FILES ${doc}/resist.1.gz ${doc}/resist-utf8.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+
   set(CPACK_GENERATOR TGZ)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     list(APPEND CPACK_GENERATOR DEB)
@@ -28,18 +53,15 @@ An interactive calculator for a game character's status-ailment resistance.
 For a resistance value from 1 to 500 it tells how much shorter status ailments
 last, the run of values with the same reduction and where the next level
 begins; then it adds amounts and tells the new sum and the relative change.
-It speaks Korean: resist writes CP949 (the Korean Windows code page) and
-resist-utf8 the same texts in UTF-8.]])
+It speaks Korean, in the encoding of the terminal; to pipes and files resist
+writes CP949 (the Korean Windows code page) and resist-utf8 UTF-8.]])
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
-set(RESIST_MAINTAINER "resist developers <resist@example.org>"
-  CACHE STRING "The maintainer named in the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RESIST_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# A static program depends on nothing; otherwise dpkg-shlibdeps tells what it needs.
-if(NOT RESIST_STATIC)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-endif()
+# Debian ships programs linked dynamically, with what they need computed.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)
