@@ -12,10 +12,23 @@ import os
 import sys
 
 
+# The prefixes that make a literal raw or of another character type.
+PREFIXES = {"R", "u8", "u", "U", "L", "u8R", "uR", "UR", "LR"}
+
+
+def token_before(source, at):
+    """Returns the identifier or number that ends where `at` begins."""
+    start = at
+    while start > 0 and (source[start - 1].isalnum() or source[start - 1] in "_.'"):
+        start -= 1
+    return source[start:at]
+
+
 def encode_literals(source, encoding, name):
     out = []
     at, line = 0, 1
     quote = None  # the quote of the literal we are in, if any
+    opened = 0  # the line where that literal or a comment began
     while at < len(source):
         c = source[at]
         if quote is None:
@@ -23,12 +36,18 @@ def encode_literals(source, encoding, name):
                 end = source.find("\n", at)
                 end = len(source) if end < 0 else end
             elif source.startswith("/*", at):
-                end = source.index("*/", at) + 2
+                end = source.find("*/", at + 2)
+                if end < 0:
+                    raise ValueError(f"{name}:{line}: a comment is not closed")
+                end += 2
             else:
                 if c in "\"'":
-                    if source[max(0, at - 2):at].endswith(("R", "u8", "u", "U", "L")):
+                    token = token_before(source, at)
+                    if token in PREFIXES:
                         raise ValueError(f"{name}:{line}: prefixed and raw literals are not handled")
-                    quote = c
+                    # A quote inside a number is a digit separator: 16'384.
+                    if not (c == "'" and token[:1].isdigit()):
+                        quote, opened = c, line
                 end = at + 1
         elif c == "\\":
             end = at + 2
@@ -50,7 +69,7 @@ def encode_literals(source, encoding, name):
         line += piece.count("\n")
         at = end
     if quote is not None:
-        raise ValueError(f"{name}: a literal is not closed")
+        raise ValueError(f"{name}:{opened}: a literal is not closed")
     return "".join(out)
 
 

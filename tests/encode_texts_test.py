@@ -19,6 +19,9 @@ class encode_literals_test(unittest.TestCase):
             ("char q = '\"'; auto b = \"다\";", "char q = '\"'; auto b = \"\\264\\331\";"),
             ("// 가 in a comment\n/* 나 */ x", "// 가 in a comment\n/* 나 */ x"),
             ('"100~108"', '"100~108"'),
+            # Digit separators are no character literals.
+            ("int n = 16'384; auto c = \"가\";", "int n = 16'384; auto c = \"\\260\\241\";"),
+            ("0x1'FF'00 + 'x' + 1'0", "0x1'FF'00 + 'x' + 1'0"),
         ]
         for source, expected in cases:
             with self.subTest(source):
@@ -28,7 +31,9 @@ class encode_literals_test(unittest.TestCase):
         cases = [
             ('\n"\U0001F600"', "t.cpp:2: '\U0001F600' (U+1F600) has no cp949 form"),
             ('R"(가)"', "t.cpp:1: prefixed and raw literals are not handled"),
-            ('"open', "t.cpp: a literal is not closed"),
+            ('x;\nu8"가"', "t.cpp:2: prefixed and raw literals are not handled"),
+            ('\n"open\\\n', "t.cpp:2: a literal is not closed"),
+            ("int a;\n/* open\n\n", "t.cpp:2: a comment is not closed"),
         ]
         for source, message in cases:
             with self.subTest(source):
