@@ -1,18 +1,22 @@
 // What the page tests share: the built page served from a local folder, a real
 // Chromium found on the PATH, and what a terminal shows for the same typing.
 import { execFileSync } from "node:child_process";
-import { createReadStream, existsSync, statSync } from "node:fs";
+import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { delimiter, extname, join } from "node:path";
 import { chromium } from "playwright-core";
 
-// The build folder with the page (index.html, page.js, style.css, core.js) and
-// the programs compiled alongside it.
+// The build folder with the page and the programs compiled alongside it.
 export const site = process.env.RESIST_WEB_DIR;
 if (!site || !existsSync(join(site, "index.html"))) {
   throw new Error("RESIST_WEB_DIR must name the built page: cmake --workflow --preset web");
 }
-export const pageFiles = ["index.html", "page.js", "style.css", "core.js"];
+// Where the tests leave their screenshots.
+export const shots = join(site, "screenshots");
+mkdirSync(shots, { recursive: true });
+
+export const pageFiles = ["index.html", "page.js", "style.css", "core.js", "manifest.webmanifest", "sw.js",
+                          "icon.svg", "icon-192.png", "icon-512.png"];
 
 // Chromium as a user has it: CHROMIUM if set, else the first on the PATH.
 export function chromiumPath() {
@@ -36,27 +40,29 @@ export function launch() {
 }
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
-                ".css": "text/css; charset=utf-8", ".png": "image/png" };
+                ".css": "text/css; charset=utf-8", ".png": "image/png", ".svg": "image/svg+xml",
+                ".webmanifest": "application/manifest+json" };
 
-// Serves the page's own files, as any static host would, on a port of its own.
-export async function serve() {
+// Serves the page's own files from `folder`, as any static host would, on a
+// port of its own; `refuse` names files it answers with 404, as if they were lost.
+export async function serve(folder = site, refuse = []) {
   const server = createServer((request, response) => {
     const name = new URL(request.url, "http://localhost").pathname.slice(1) || "index.html";
-    if (!pageFiles.includes(name)) {
+    if (!pageFiles.includes(name) || refuse.includes(name)) {
       response.writeHead(404).end();
       return;
     }
     response.writeHead(200, { "content-type": types[extname(name)] });
-    createReadStream(join(site, name)).pipe(response);
+    createReadStream(join(folder, name)).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return { origin: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
 }
 
 // The output of resist-utf8 when `lines` come through a pipe.
-function piped(lines) {
+export function piped(lines) {
   return execFileSync(process.execPath, [join(site, "resist-utf8.js")],
-                      { input: lines.map((line) => line + "\n").join("") }).toString("utf8");
+                      { input: lines.map((line) => line + "\n").join(""), maxBuffer: 1 << 30 }).toString("utf8");
 }
 
 // What a terminal shows for `lines` typed one by one, after each: the program's
@@ -81,10 +87,12 @@ export function terminalSteps(lines) {
 
 export const terminal = (lines) => terminalSteps(lines).at(-1);
 
-// A page of the browser with the calculator loaded, noting every error and
-// every request it makes.
-export async function open(browser, url, options = {}) {
-  const page = await browser.newPage(options);
+// A page of the browser, in a context of its own made with `options`, with the
+// calculator loaded, noting every error and every request it makes. `setup`
+// runs before the page is opened; `waitUntilReady` false returns at once.
+export async function open(browser, url, options = {}, { setup, waitUntilReady = true } = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
   const problems = [];
   const requests = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
@@ -92,21 +100,23 @@ export async function open(browser, url, options = {}) {
     if (message.type() === "error" || message.type() === "warning") problems.push(`console: ${message.text()}`);
   });
   page.on("request", (request) => requests.push(request.url()));
-  await page.goto(url);
-  await ready(page);
-  return { page, problems, requests };
+  await setup?.(context, page);
+  await page.goto(url, { waitUntil: waitUntilReady ? "load" : "commit" });
+  if (waitUntilReady) await ready(page);
+  return { context, page, problems, requests, close: () => context.close() };
 }
 
 // Waits until a run of the program waits for its first entry.
-export const ready = (page) => page.waitForFunction(() => !document.getElementById("entry").readOnly);
+export const ready = (page) => page.waitForFunction(() => document.getElementById("console").dataset.core === "ready");
 
-export const view = (page) => page.locator("#console").textContent();
+// What the console view shows of the dialogue.
+export const view = (page) => page.locator("#transcript").textContent();
 
 // Waits until the view shows at least `length` characters, or the time is up;
 // the caller then compares what is there.
-export const answered = (page, length) =>
-  page.waitForFunction((n) => document.getElementById("console").textContent.length >= n, length,
-                       { timeout: 5000 }).catch(() => {});
+export const answered = (page, length, timeout = 5000) =>
+  page.waitForFunction((n) => document.getElementById("transcript").textContent.length >= n, length,
+                       { timeout }).catch(() => {});
 
 // Types a line at the page as a person would and waits for the answer, which
 // makes the view `expectedLength` characters long.

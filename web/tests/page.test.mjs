@@ -1,17 +1,14 @@
 // The page in a real Chromium: its console view must show exactly what a terminal
 // shows for the same typing, its plot the core's own curve, and it must work from
-// a static host and as a local file, with the keyboard alone and on a phone.
+// a static host and as a local file, with the keyboard alone.
 import assert from "node:assert/strict";
-import { mkdirSync, statSync } from "node:fs";
+import { statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 
-import { answered, launch, open, pageFiles, ready, serve, site, terminal, terminalSteps, typeAndCompare, typeLine,
+import { answered, launch, open, pageFiles, ready, serve, shots, site, terminal, terminalSteps, typeAndCompare, typeLine,
          view } from "./harness.mjs";
-
-const shots = join(site, "screenshots");
-mkdirSync(shots, { recursive: true });
 
 let browser;
 let server;
@@ -35,7 +32,7 @@ async function calculator(t, options) {
   t.after(async () => {
     assert.deepEqual(opened.problems, []);
     assert.deepEqual(offSite(opened.requests, server.origin + "/"), []);
-    await opened.page.close();
+    await opened.close();
   });
   return opened.page;
 }
@@ -87,7 +84,7 @@ describe("console view", () => {
       order.push(await focused());
     }
     // The console view takes the focus too, so that the keys can scroll it.
-    assert.deepEqual(order, ["입력", "restart", "입력", "entry", "console"]);
+    assert.deepEqual(order, ["submit", "restart", "submit", "entry", "console"]);
     await page.keyboard.press("Tab");
     await page.keyboard.press("Tab");
     await page.keyboard.press("Tab");
@@ -97,16 +94,29 @@ describe("console view", () => {
     assert.equal(await view(page), start);
   });
 
-  test("is labelled and announced politely", async (t) => {
+  test("is labelled, and announces each answer once, in one polite region", async (t) => {
     const page = await calculator(t);
     const facts = await page.evaluate(() => ({
       lang: document.documentElement.lang,
       label: document.querySelector("label[for=entry]")?.textContent,
-      role: document.getElementById("console").getAttribute("role"),
-      live: document.getElementById("console").getAttribute("aria-live"),
+      live: [...document.querySelectorAll("[aria-live], [role=log], [role=status], [role=alert]")].map(
+        (node) => [node.id, node.getAttribute("role"), node.getAttribute("aria-live")]),
       plot: document.getElementById("plot").getAttribute("role"),
     }));
-    assert.deepEqual(facts, { lang: "ko", label: "수치 입력", role: "log", live: "polite", plot: "img" });
+    assert.deepEqual(facts, { lang: "ko", label: "수치 입력", live: [["transcript", "log", "polite"]], plot: "img" });
+    // The log hears of each echo and each answer as one addition, the table too.
+    const [start, after100, afterTable] = terminalSteps(["100", "0"]);
+    await page.evaluate(() => {
+      window.added = [];
+      new MutationObserver((records) => {
+        for (const record of records) for (const node of record.addedNodes) window.added.push(node.textContent);
+      }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
+    });
+    await typeLine(page, "100", after100.length);
+    await typeLine(page, "0", afterTable.length);
+    assert.deepEqual(await page.evaluate(() => window.added), [
+      "100\n", after100.slice(start.length + 4), "0\n", afterTable.slice(after100.length + 2),
+    ]);
   });
 });
 
@@ -163,40 +173,22 @@ describe("plot", () => {
 });
 
 describe("page", () => {
-  test("fits a 360-pixel phone with no sideways scrolling", async (t) => {
-    const page = await calculator(t, { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true });
-    const lines = ["100", "0", "0"];
-    const screens = terminalSteps(lines);
-    for (const [k, line] of lines.entries()) await typeLine(page, line, screens[k + 1].length);
-    const widths = await page.evaluate(() => ({
-      page: document.documentElement.scrollWidth,
-      body: document.body.scrollWidth,
-      viewport: window.innerWidth,
-      console: document.getElementById("console").scrollWidth > document.getElementById("console").clientWidth,
-    }));
-    assert.ok(widths.page <= widths.viewport && widths.body <= widths.viewport,
-              `the page is ${widths.page} pixels wide in a ${widths.viewport}-pixel viewport`);
-    assert.ok(widths.console, "the long lines scroll inside the console view");
-    // The latest answer is in view: the view is scrolled to its end.
-    await page.waitForFunction(() => {
-      const v = document.getElementById("console");
-      return v.scrollTop > 0 && v.scrollTop + v.clientHeight >= v.scrollHeight - 1;
-    }, null, { timeout: 2000 });
-    await page.screenshot({ path: join(shots, "phone.png"), fullPage: true });
-  });
-
-  test("works opened as a local file", async () => {
+  test("works opened as a local file, with no worker and no manifest", async () => {
     const opened = await open(browser, pathToFileURL(join(site, "index.html")).href);
     try {
       await typeAndCompare(assert, opened.page, ["100", "10"]);
+      assert.deepEqual(await opened.page.evaluate(() => ({
+        manifest: document.querySelector("link[rel=manifest]") !== null,
+        worker: navigator.serviceWorker?.controller ?? null,
+      })), { manifest: false, worker: null });
       assert.deepEqual(opened.problems, []);
       assert.deepEqual(offSite(opened.requests, "file:"), []);
     } finally {
-      await opened.page.close();
+      await opened.close();
     }
   });
 
-  test("weighs at most 200 KB with its scripts and module", () => {
+  test("weighs at most 200 KB with its scripts, module, manifest, worker and icons", () => {
     const bytes = pageFiles.reduce((sum, name) => sum + statSync(join(site, name)).size, 0);
     assert.ok(bytes <= 200_000, `${bytes} bytes`);
   });
