@@ -452,6 +452,7 @@
     window.addEventListener("load", () => navigator.serviceWorker?.register("sw.js").catch(() => {}));
   }
 
+  document.documentElement.classList.add("live");
   showLoading();
   loadCore();
   offerInstall();
