@@ -104,7 +104,10 @@
     return line.slice(0, encoder.encodeInto(line, room).read);
   }
 
+  let used = false;  // whether anything was entered: a page in use is never reloaded
+
   function enter(line) {
+    used = true;
     remember(line);
     typed.push({ text: bounded(line) + "\n", at: 0 });
     if (current?.waiting) deliver(current);
@@ -447,9 +450,16 @@
     manifest.rel = "manifest";
     manifest.href = "manifest.webmanifest";
     document.head.append(manifest);
+    if (!navigator.serviceWorker) return;
     // Once the page has what it needs: the worker fetches every file again. The
     // page works without it, so a refusal changes nothing.
-    window.addEventListener("load", () => navigator.serviceWorker?.register("sw.js").catch(() => {}));
+    window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+    // A new build's worker has taken charge: a page not yet used starts again
+    // with the new files; one in use keeps its dialogue and gets them next time.
+    const hadWorker = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (hadWorker && !used) location.reload();
+    });
   }
 
   document.documentElement.classList.add("live");

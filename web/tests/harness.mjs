@@ -30,21 +30,27 @@ export function chromiumPath() {
   throw new Error("no Chromium on the PATH (install Debian's chromium, or set CHROMIUM)");
 }
 
+// No background traffic: the page must need no network at all.
+const quiet = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync"];
+
 export function launch() {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    // No background traffic: the page must need no network at all.
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-  });
+  return chromium.launch({ executablePath: chromiumPath(), args: quiet });
+}
+
+// A browser with a profile in `folder`, as a person's is: unlike the contexts
+// of launch(), which are private windows, it can install a page.
+export function launchWithProfile(folder) {
+  return chromium.launchPersistentContext(folder, { executablePath: chromiumPath(), args: quiet });
 }
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
                 ".css": "text/css; charset=utf-8", ".png": "image/png", ".svg": "image/svg+xml",
                 ".webmanifest": "application/manifest+json" };
 
-// Serves the page's own files from `folder`, as any static host would, on a
-// port of its own; `refuse` names files it answers with 404, as if they were lost.
+// Serves the page's own files from `folder` (or the folder that a function
+// `folder` returns at each request), as any static host would, on a port of its
+// own; `refuse` names files it answers with 404, as if they were lost.
 export async function serve(folder = site, refuse = []) {
   const server = createServer((request, response) => {
     const name = new URL(request.url, "http://localhost").pathname.slice(1) || "index.html";
@@ -53,7 +59,7 @@ export async function serve(folder = site, refuse = []) {
       return;
     }
     response.writeHead(200, { "content-type": types[extname(name)] });
-    createReadStream(join(folder, name)).pipe(response);
+    createReadStream(join(typeof folder === "function" ? folder() : folder, name)).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return { origin: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
