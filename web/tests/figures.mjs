@@ -1,77 +1,79 @@
-// Measures the page in Chromium, for web/README.md: the time from navigation to
-// the first prompt, the time of each answer over the first 1,000 entries of
-// bench/script.py's mix, and the page's size. Not a test: nothing is judged.
+// Measures what a player sees of the page in Chromium, for web/README.md: the
+// time from navigation to the first prompt on a fast and on a slow connection,
+// from the submit to the painted answer over 10,000 entries of bench/script.py's
+// mix, a restart after them, and the page's size. Not a test: nothing is judged.
 //     RESIST_WEB_DIR=build/web node web/tests/figures.mjs
-import { execFileSync } from "node:child_process";
 import { statSync } from "node:fs";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 
-import { launch, pageFiles, serve, site } from "./harness.mjs";
+import { enterAll, launch, median, pageFiles, serve, scriptEntries, site } from "./harness.mjs";
 
-const entries = execFileSync("python3", [fileURLToPath(new URL("../../bench/script.py", import.meta.url))])
-  .toString().split("\n").slice(0, 1000);
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(1)} ms`;
+const spread = (values) => `median ${ms(median(values))}, slowest ${ms(Math.max(...values))}`;
 
 const browser = await launch();
 const server = await serve();
-const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-// Notes when the first prompt is on the page, before the page's own scripts run.
-await page.addInitScript(() => {
-  document.addEventListener("DOMContentLoaded", () => {
-    const view = document.getElementById("console");
-    new MutationObserver((_, observer) => {
-      if (view.textContent.endsWith("수치:")) {
-        window.firstPrompt = performance.now();
-        observer.disconnect();
-      }
-    }).observe(view, { childList: true, characterData: true, subtree: true });
-  });
-});
 
-const starts = [];
-for (let n = 0; n < 10; ++n) {
-  await page.goto(server.origin + "/");
-  await page.waitForFunction(() => window.firstPrompt !== undefined);
-  starts.push(await page.evaluate(() => window.firstPrompt));
+// Notes when the first prompt is on the page, from the start of the navigation.
+async function firstPrompt(page) {
+  await page.waitForFunction(() => document.getElementById("transcript")?.textContent.endsWith("수치:"), null,
+                             { polling: 5, timeout: 60_000 });
+  return page.evaluate(() => performance.now());
 }
 
-// Each entry: from the submit to the answer on the page (ready), and to the next
-// frame painted with it (shown).
-const answers = await page.evaluate(async (lines) => {
-  const form = document.getElementById("entry-form");
-  const entry = document.getElementById("entry");
-  const view = document.getElementById("console");
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  const times = [];
-  // The view's last block is its open line: the answer is there once a new open
-  // line ends with a prompt. Only that block is read, whatever the history.
-  const answered = (before) => view.lastElementChild !== before && view.lastElementChild.textContent.endsWith("수치:");
-  for (const line of lines) {
-    const before = view.lastElementChild;
-    const started = performance.now();
-    entry.value = line;
-    form.requestSubmit();
-    while (!answered(before)) await new Promise((resolve) => queueMicrotask(resolve));
-    const ready = performance.now();
-    await frame();
-    times.push([ready - started, performance.now() - started]);
+// A first visit each time (a new profile), fast and slow; then visits again
+// in one page, whose worker has the files.
+const starts = { fast: [], slow: [], again: [] };
+for (const speed of ["fast", "slow"]) {
+  for (let n = 0; n < (speed === "fast" ? 10 : 3); ++n) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    if (speed === "slow") {
+      const cdp = await context.newCDPSession(page);
+      await cdp.send("Network.enable");
+      await cdp.send("Network.emulateNetworkConditions", {
+        offline: false, latency: 400, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024,
+      });
+    }
+    await page.goto(server.origin + "/", { waitUntil: "commit" });
+    starts[speed].push(await firstPrompt(page));
+    await context.close();
   }
-  return times;
-}, entries);
-
-const ready = answers.map(([r]) => r);
-const shown = answers.map(([, s]) => s);
-const bytes = pageFiles.map((name) => [name, statSync(join(site, name)).size]);
-console.log(`first prompt after navigation: median ${ms(median(starts))}, slowest ${ms(Math.max(...starts))} (10 loads)`);
-console.log(`answer ready: median ${ms(median(ready))}, slowest ${ms(Math.max(...ready))} (${ready.length} entries)`);
-console.log(`answer shown (next frame): median ${ms(median(shown))}, slowest ${ms(Math.max(...shown))}`);
-for (const [what, times] of [["ready", ready], ["shown", shown]]) {
-  console.log(`answer ${what}, first 100 / last 100 entries: median ${ms(median(times.slice(0, 100)))} / ` +
-              `${ms(median(times.slice(-100)))}`);
 }
+
+const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+const page = await context.newPage();
+await page.goto(server.origin + "/");
+await firstPrompt(page);
+await page.evaluate(() => navigator.serviceWorker.ready);
+for (let n = 0; n < 10; ++n) {
+  await page.goto(server.origin + "/", { waitUntil: "commit" });
+  starts.again.push(await firstPrompt(page));
+}
+const entries = scriptEntries(10_000);
+const first = await enterAll(page, entries.slice(0, 100));
+await enterAll(page, entries.slice(100, 9_900), false);
+const last = await enterAll(page, entries.slice(9_900));
+const restarts = [];
+for (let n = 0; n < 5; ++n) {
+  if (n > 0) await enterAll(page, entries.slice(0, 2_000), false);
+  restarts.push(await page.evaluate(async () => {
+    const transcript = document.getElementById("transcript");
+    const started = performance.now();
+    document.getElementById("restart").click();
+    while (!transcript.textContent.endsWith("수치:")) await new Promise((resolve) => setTimeout(resolve, 0));
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    return performance.now() - started;
+  }));
+}
+
+const bytes = pageFiles.map((name) => [name, statSync(join(site, name)).size]);
+console.log(`first prompt after navigation, first visit, fast: ${spread(starts.fast)} (10 loads)`);
+console.log(`first prompt after navigation, first visit, 50 KB/s and 400 ms: ${spread(starts.slow)} (3 loads)`);
+console.log(`first prompt after navigation, visiting again: ${spread(starts.again)} (10 loads)`);
+console.log(`submit to painted answer, entries 1-100: ${spread(first)}`);
+console.log(`submit to painted answer, entries 9,901-10,000: ${spread(last)}`);
+console.log(`restart to the painted first prompt, after 10,000 entries and then 2,000 more each time: ${spread(restarts)}`);
 console.log(`page: ${bytes.map(([name, size]) => `${name} ${size}`).join(", ")}; ` +
             `${bytes.reduce((sum, [, size]) => sum + size, 0)} bytes in all`);
 await browser.close();

@@ -4,6 +4,7 @@ import { execFileSync } from "node:child_process";
 import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { delimiter, extname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 // The build folder with the page and the programs compiled alongside it.
@@ -93,6 +94,14 @@ export function terminalSteps(lines) {
 
 export const terminal = (lines) => terminalSteps(lines).at(-1);
 
+// The same for many lines of one entry each, from one run of the program: each
+// prompt, which begins a line, reads the next line, so its echo goes there.
+export function terminalOfEntries(lines) {
+  let k = 0;
+  return piped(lines).replace(/^(?:추가 )?상태이상내성 수치:/gm,
+                              (prompt) => (k < lines.length ? prompt + lines[k++] + "\n" : prompt));
+}
+
 // A page of the browser, in a context of its own made with `options`, with the
 // calculator loaded, noting every error and every request it makes. `setup`
 // runs before the page is opened; `waitUntilReady` false returns at once.
@@ -140,4 +149,51 @@ export async function typeAndCompare(assert, page, lines) {
     await typeLine(page, lines[k - 1], steps[k].length);
     assert.equal(await view(page), steps[k], `after typing ${JSON.stringify(lines.slice(0, k))}`);
   }
+}
+
+// The entries a script would send, as bench/script.py writes them.
+export function scriptEntries(count) {
+  const script = fileURLToPath(new URL("../../bench/script.py", import.meta.url));
+  return execFileSync("python3", [script]).toString().split("\n").slice(0, count);
+}
+
+export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Enters each line in the page and returns, for each, the time from the submit
+// to the second frame after the answer is on the page: the frame that shows it.
+// With `paint` false it only waits for the answer.
+export function enterAll(page, lines, paint = true) {
+  return page.evaluate(async ({ lines, paint }) => {
+    const form = document.getElementById("entry-form");
+    const entry = document.getElementById("entry");
+    const transcript = document.getElementById("transcript");
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    const prompt = /수치:$/;
+    // A task's turn without the clamping of setTimeout.
+    const channel = new MessageChannel();
+    const tick = () => new Promise((resolve) => {
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(null);
+    });
+    const times = [];
+    for (const line of lines) {
+      const before = transcript.lastElementChild?.lastChild;
+      const started = performance.now();
+      entry.value = line;
+      form.requestSubmit();
+      // The answer is there once a new piece of text ends with a prompt; only
+      // the last one is read, whatever the history.
+      for (;;) {
+        const last = transcript.lastElementChild?.lastChild;
+        if (last !== before && last?.data !== undefined && prompt.test(last.data)) break;
+        await tick();
+      }
+      if (paint) {
+        await frame();
+        await frame();
+      }
+      times.push(performance.now() - started);
+    }
+    return times;
+  }, { lines, paint });
 }

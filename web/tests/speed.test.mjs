@@ -1,0 +1,99 @@
+// What a player who keeps the page open meets: an answer paints as soon after
+// 10,000 entries as on a fresh page, a restart stays quick, and no input, however
+// long, holds the page for more than 100 ms.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { enterAll, launch, median, open, scriptEntries, serve, terminal, terminalOfEntries, view } from "./harness.mjs";
+
+let browser;
+let server;
+before(async () => {
+  browser = await launch();
+  server = await serve();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Notes every task longer than 50 ms from the start; read with longTasks().
+async function watchLongTasks(page) {
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.longTasks.push(Math.round(entry.duration));
+    }).observe({ type: "longtask", buffered: true });
+  });
+}
+const longTasks = (page) => page.evaluate(() => window.longTasks.filter((duration) => duration > 100));
+
+describe("a long session", () => {
+  test("after 10,000 entries an answer paints within 1.5 times a fresh page's time, and a restart is quick",
+       { timeout: 600_000 }, async (t) => {
+    const opened = await open(browser, server.origin + "/", { viewport: { width: 1280, height: 900 } });
+    t.after(() => opened.close());
+    const { page } = opened;
+    await watchLongTasks(page);
+    const entries = scriptEntries(10_000);
+    const first = await enterAll(page, entries.slice(0, 100));
+    await enterAll(page, entries.slice(100, 9_900), false);
+    const last = await enterAll(page, entries.slice(9_900));
+    const [fresh, late] = [median(first), median(last)];
+    console.log(`submit to painted answer, median: entries 1-100 ${fresh.toFixed(1)} ms, ` +
+                `9,901-10,000 ${late.toFixed(1)} ms`);
+    assert.ok(late <= 1.5 * fresh, `${late.toFixed(1)} ms against ${fresh.toFixed(1)} ms`);
+
+    // The view holds the end of what a terminal shows, from a line's start.
+    const shown = await view(page);
+    const all = terminalOfEntries(entries);
+    assert.ok(all.endsWith(shown) && all[all.length - shown.length - 1] === "\n",
+              "the view is the end of the terminal's transcript, from a line's start");
+    assert.ok(shown.split("\n").length > 10_000, "it keeps 10,000 lines");
+    assert.deepEqual(await longTasks(page), []);
+
+    const restart = await page.evaluate(async () => {
+      const transcript = document.getElementById("transcript");
+      const started = performance.now();
+      document.getElementById("restart").click();
+      while (!transcript.textContent.endsWith("수치:")) await new Promise((resolve) => setTimeout(resolve, 0));
+      return performance.now() - started;
+    });
+    console.log(`restart after 10,000 entries: ${restart.toFixed(1)} ms`);
+    assert.ok(restart < 100, `${restart.toFixed(1)} ms`);
+  });
+});
+
+describe("long input", () => {
+  test("a megabyte pasted on one line is taken as a terminal takes it and never holds the page", async (t) => {
+    const opened = await open(browser, server.origin + "/", {}, {
+      setup: (context) => context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.origin }),
+    });
+    t.after(() => opened.close());
+    const { page } = opened;
+    await watchLongTasks(page);
+    // Zeros at base entry: a table for each, as many as the bounded line holds.
+    const line = "0 ".repeat(500_000);
+    await page.evaluate((text) => navigator.clipboard.writeText(text), line + "\n");
+    await page.focus("#entry");
+    await page.keyboard.press("Control+V");
+    const bounded = terminal([line.slice(0, 4_095)]);
+    // The page keeps painting while it works through the line.
+    const gaps = await page.evaluate(async (ending) => {
+      const transcript = document.getElementById("transcript");
+      const gaps = [];
+      let last = performance.now();
+      while (!(transcript.lastElementChild?.textContent ?? "").endsWith(ending)) {
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        const now = performance.now();
+        gaps.push(now - last);
+        last = now;
+      }
+      return gaps;
+    }, bounded.slice(-300));
+    const shown = await view(page);
+    assert.ok(bounded.endsWith(shown), "the view is the end of what a terminal shows for the bounded line");
+    assert.ok(Math.max(...gaps) < 150, `a frame waited ${Math.max(...gaps).toFixed(0)} ms`);
+    assert.deepEqual(await longTasks(page), []);
+  });
+});
