@@ -120,6 +120,29 @@ describe("themes", () => {
       const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
       assert.equal(background, colorScheme === "dark" ? "rgb(18, 20, 23)" : "rgb(244, 244, 241)");
       assert.deepEqual(await axeViolations(page), []);
+      // axe judges text; the focus rings, reached by the keyboard, are judged here
+      // against what surrounds them (3:1 for what is not text).
+      const rings = [];
+      const reached = [["Shift+Tab", "console", "body"], [null, "entry", "entry-form"], ["Tab", "submit", "entry-form"]];
+      for (const [key, id, around] of reached) {
+        await page.focus("#entry");
+        if (key) await page.keyboard.press(key);
+        rings.push(await page.evaluate(([id, around]) => {
+          const rgb = (color) => color.match(/\d+/g).slice(0, 3).map(Number);
+          const luminance = (color) => {
+            const [r, g, b] = rgb(color).map((c) => c / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+            return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+          };
+          const ring = getComputedStyle(document.getElementById(id)).outlineColor;
+          const ground = getComputedStyle(around === "body" ? document.body : document.getElementById(around)).backgroundColor;
+          const [light, dark] = [luminance(ring), luminance(ground)].sort((a, b) => b - a);
+          return [id, document.activeElement.id, Math.round(((light + 0.05) / (dark + 0.05)) * 10) / 10];
+        }, [id, around]));
+      }
+      for (const [id, active, contrast] of rings) {
+        assert.equal(active, id);
+        assert.ok(contrast >= 3, `the focus ring of ${id} is ${contrast}:1`);
+      }
       await page.screenshot({ path: join(shots, `desktop-${colorScheme}.png`), fullPage: true });
     });
   }
