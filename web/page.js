@@ -108,8 +108,9 @@
 
   function enter(line) {
     used = true;
-    remember(line);
-    typed.push({ text: bounded(line) + "\n", at: 0 });
+    const kept = bounded(line);
+    remember(kept);
+    typed.push({ text: kept + "\n", at: 0 });
     if (current?.waiting) deliver(current);
     else if (!current) showLoading();
   }
@@ -151,16 +152,16 @@
   // The run of the program that the page talks to; a fresh start replaces it,
   // and the old one, left waiting for a line that never comes, is dropped.
   let current = null;
-  let coreLoaded = false;
+  let coreState = "loading";  // then "loaded", or "failed" if core.js cannot run
 
   function showLoading() {
-    if (coreLoaded === null) return;  // it failed, and says so
+    if (coreState === "failed") return;  // which the status says
     const waiting = typed.length === 0 ? "" : ` 입력한 ${typed.length}줄은 준비되면 차례로 처리합니다.`;
     showStatus("계산기를 불러오는 중입니다…" + waiting);
   }
 
   function failed(error) {
-    coreLoaded = null;
+    coreState = "failed";
     current = null;
     view.dataset.core = "failed";
     showStatus(`계산기를 불러오지 못했습니다 (${error}). 페이지를 새로 고쳐 보세요.`, true);
@@ -195,7 +196,8 @@
     }, (error) => failed(error));
   }
 
-  // core.js is fetched after this script, so that typing lands from the start.
+  // core.js runs after this script has set up the input, so that typing lands
+  // from the start; index.html has the browser fetch it meanwhile.
   function loadCore() {
     const script = document.createElement("script");
     script.src = "core.js";
@@ -204,7 +206,7 @@
         failed("core.js");
         return;
       }
-      coreLoaded = true;
+      coreState = "loaded";
       taskStart = performance.now();
       start();
     };
@@ -227,7 +229,7 @@
   submit.addEventListener("mousedown", (event) => event.preventDefault());
 
   restart.addEventListener("click", () => {
-    if (!coreLoaded) return;
+    if (coreState !== "loaded") return;
     taskStart = performance.now();
     typed.length = 0;
     start();
@@ -270,23 +272,23 @@
   });
 
   // Arrow up and down recall the lines entered before, as a shell does.
-  const history = [];
-  const historyLines = 1_000;
+  const entered = [];
+  const enteredLines = 1_000;
   let recalled = 0;
   let draft = "";
 
   function remember(line) {
-    if (line !== "" && line !== history.at(-1)) history.push(line);
-    if (history.length > historyLines) history.shift();
-    recalled = history.length;
+    if (line !== "" && line !== entered.at(-1)) entered.push(line);
+    if (entered.length > enteredLines) entered.shift();
+    recalled = entered.length;
   }
 
   function recall(step) {
     const to = recalled + step;
-    if (to < 0 || to > history.length) return;
-    if (recalled === history.length) draft = entry.value;
+    if (to < 0 || to > entered.length) return;
+    if (recalled === entered.length) draft = entry.value;
     recalled = to;
-    entry.value = to === history.length ? draft : history[to];
+    entry.value = to === entered.length ? draft : entered[to];
     entry.setSelectionRange(entry.value.length, entry.value.length);
   }
 

@@ -4,6 +4,7 @@ import { execFileSync } from "node:child_process";
 import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { delimiter, extname, join } from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
@@ -37,6 +38,21 @@ const quiet = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-b
 
 export function launch() {
   return chromium.launch({ executablePath: chromiumPath(), args: quiet });
+}
+
+// A browser and a local server for a file's tests, started before them and
+// ended after them: `shared.browser`, `shared.server`.
+export function browserAndServer() {
+  const shared = {};
+  before(async () => {
+    shared.browser = await launch();
+    shared.server = await serve();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.server?.close();
+  });
+  return shared;
 }
 
 // A browser with a profile in `folder`, as a person's is: unlike the contexts

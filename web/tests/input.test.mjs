@@ -2,23 +2,14 @@
 // ready, pasted as many lines, composed with a Korean input method, recalled
 // with the arrow keys; and the page says so when it cannot work.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { answered, launch, open, serve, terminal, terminalSteps, typeLine, view } from "./harness.mjs";
+import { answered, browserAndServer, open, serve, terminal, terminalSteps, typeLine, view } from "./harness.mjs";
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = browserAndServer();
 
 async function calculator(t, options, extra) {
-  const opened = await open(browser, server.origin + "/", options, extra);
+  const opened = await open(shared.browser, shared.server.origin + "/", options, extra);
   t.after(() => opened.close());
   return opened;
 }
@@ -99,7 +90,7 @@ describe("before the core is ready", () => {
   test("a core that cannot be loaded is said so in the console", async (t) => {
     const broken = await serve(undefined, ["core.js"]);
     t.after(() => broken.close());
-    const opened = await open(browser, broken.origin + "/", {}, { waitUntilReady: false });
+    const opened = await open(shared.browser, broken.origin + "/", {}, { waitUntilReady: false });
     t.after(() => opened.close());
     const { page } = opened;
     await page.waitForFunction(() => document.getElementById("console").dataset.core === "failed");
@@ -110,10 +101,10 @@ describe("before the core is ready", () => {
   });
 
   test("without JavaScript the page says that it needs it", async (t) => {
-    const context = await browser.newContext({ javaScriptEnabled: false });
+    const context = await shared.browser.newContext({ javaScriptEnabled: false });
     t.after(() => context.close());
     const page = await context.newPage();
-    await page.goto(server.origin + "/");
+    await page.goto(shared.server.origin + "/");
     assert.match(await page.locator("noscript .noscript, .noscript").first().textContent(), /JavaScript/);
     assert.equal(await page.locator(".noscript").isVisible(), true);
     assert.equal(await page.locator("#status").isVisible(), false, "no loading line that never ends");
@@ -123,7 +114,7 @@ describe("before the core is ready", () => {
 describe("lines", () => {
   async function clipboardPage(t) {
     const opened = await calculator(t, {}, {
-      setup: (context) => context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.origin }),
+      setup: (context) => context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: shared.server.origin }),
     });
     return opened.page;
   }

@@ -5,27 +5,18 @@
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { launch, open, serve, shots, terminalSteps, typeLine } from "./harness.mjs";
+import { browserAndServer, open, shots, terminalSteps, typeLine } from "./harness.mjs";
 
 const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = browserAndServer();
 
 async function calculator(t, options) {
   // axe is added to the page as a script of its own, which the page's policy
   // would refuse.
-  const opened = await open(browser, server.origin + "/", { bypassCSP: true, ...options });
+  const opened = await open(shared.browser, shared.server.origin + "/", { bypassCSP: true, ...options });
   t.after(() => opened.close());
   return opened;
 }

@@ -4,22 +4,13 @@
 import assert from "node:assert/strict";
 import { statSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 
-import { answered, launch, open, pageFiles, ready, serve, shots, site, terminal, terminalSteps, typeAndCompare, typeLine,
-         view } from "./harness.mjs";
+import { answered, browserAndServer, open, pageFiles, ready, shots, site, terminal, terminalSteps, typeAndCompare,
+         typeLine, view } from "./harness.mjs";
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = browserAndServer();
 
 // The requests that went anywhere but `home`; the module inside core.js is read
 // from a data: URL, which goes nowhere.
@@ -28,10 +19,10 @@ const offSite = (requests, home) => requests.filter((url) => !url.startsWith(hom
 // Opens the page from the local server; at the end of the test, no error may
 // have been reported and no request may have left the server.
 async function calculator(t, options) {
-  const opened = await open(browser, server.origin + "/", options);
+  const opened = await open(shared.browser, shared.server.origin + "/", options);
   t.after(async () => {
     assert.deepEqual(opened.problems, []);
-    assert.deepEqual(offSite(opened.requests, server.origin + "/"), []);
+    assert.deepEqual(offSite(opened.requests, shared.server.origin + "/"), []);
     await opened.close();
   });
   return opened.page;
@@ -174,7 +165,7 @@ describe("plot", () => {
 
 describe("page", () => {
   test("works opened as a local file, with no worker and no manifest", async () => {
-    const opened = await open(browser, pathToFileURL(join(site, "index.html")).href);
+    const opened = await open(shared.browser, pathToFileURL(join(site, "index.html")).href);
     try {
       await typeAndCompare(assert, opened.page, ["100", "10"]);
       assert.deepEqual(await opened.page.evaluate(() => ({

@@ -2,20 +2,11 @@
 // 10,000 entries as on a fresh page, a restart stays quick, and no input, however
 // long, holds the page for more than 100 ms.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { enterAll, launch, median, open, scriptEntries, serve, terminal, terminalOfEntries, view } from "./harness.mjs";
+import { browserAndServer, enterAll, median, open, scriptEntries, terminal, terminalOfEntries, view } from "./harness.mjs";
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = browserAndServer();
 
 // Notes every task longer than 50 ms from the start; read with longTasks().
 async function watchLongTasks(page) {
@@ -31,7 +22,7 @@ const longTasks = (page) => page.evaluate(() => window.longTasks.filter((duratio
 describe("a long session", () => {
   test("after 10,000 entries an answer paints within 1.5 times a fresh page's time, and a restart is quick",
        { timeout: 600_000 }, async (t) => {
-    const opened = await open(browser, server.origin + "/", { viewport: { width: 1280, height: 900 } });
+    const opened = await open(shared.browser, shared.server.origin + "/", { viewport: { width: 1280, height: 900 } });
     t.after(() => opened.close());
     const { page } = opened;
     await watchLongTasks(page);
@@ -66,8 +57,8 @@ describe("a long session", () => {
 
 describe("long input", () => {
   test("a megabyte pasted on one line is taken as a terminal takes it and never holds the page", async (t) => {
-    const opened = await open(browser, server.origin + "/", {}, {
-      setup: (context) => context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.origin }),
+    const opened = await open(shared.browser, shared.server.origin + "/", {}, {
+      setup: (context) => context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: shared.server.origin }),
     });
     t.after(() => opened.close());
     const { page } = opened;
