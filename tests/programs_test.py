@@ -14,6 +14,7 @@ import shlex
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -288,12 +289,13 @@ def talk_at_a_terminal(test, program, environment, encoding, conversation, non_b
 
 def korean_locale_without_a_named_set(folder):
     """Makes a ko_KR locale in EUC-KR whose name names no character set, so that
-    only the locale itself can tell it; returns its environment, or a reason."""
+    only the locale itself can tell it, and returns its environment; skips the
+    test where that cannot be made."""
     try:
         subprocess.run(["localedef", "-i", "ko_KR", "-f", "EUC-KR", os.path.join(folder, "hanguk")],
                        capture_output=True, check=True, timeout=60)
     except (OSError, subprocess.SubprocessError) as error:
-        return f"localedef cannot make ko_KR in EUC-KR here: {error}"
+        raise unittest.SkipTest(f"localedef cannot make ko_KR in EUC-KR here: {error}")
     return locale_environment(LOCPATH=folder, LANG="hanguk")
 
 
@@ -321,11 +323,8 @@ class terminals(unittest.TestCase):
                     talk_at_a_terminal(self, program, locale_environment(**settings), encoding, LONG_CONVERSATION)
 
     def test_an_installed_locale_says_its_character_set_where_its_name_does_not(self):
-        import tempfile
         with tempfile.TemporaryDirectory() as folder:
             environment = korean_locale_without_a_named_set(folder)
-            if isinstance(environment, str):
-                self.skipTest(environment)
             for program in PROGRAMS.values():
                 with self.subTest(os.path.basename(program)):
                     talk_at_a_terminal(self, program, environment, "euc-kr", CONVERSATION)

@@ -30,8 +30,7 @@
   // skip its layout and paint while it is out of sight, and the oldest blocks
   // go once the view holds more than scrollbackLines.
 
-  let blockLines = 0;  // line ends in the last block
-  let shownLines = 0;  // line ends in the whole view
+  let blockLines = 0;  // line ends in the last block; every other block is full
 
   function newBlock() {
     transcript.lastElementChild?.classList.add("full");
@@ -56,13 +55,12 @@
       const piece = full ? rest.slice(0, end + 1) : rest;
       block.append(piece);
       blockLines += ends;
-      shownLines += ends;
       rest = rest.slice(piece.length);
       if (full) block = newBlock();
     }
-    while (shownLines - linesPerBlock >= scrollbackLines && transcript.firstElementChild !== block) {
+    // The oldest block goes while the rest still hold scrollbackLines.
+    while ((transcript.childElementCount - 2) * linesPerBlock + blockLines >= scrollbackLines) {
       transcript.firstElementChild.remove();
-      shownLines -= linesPerBlock;
     }
     keepLatestInView();
   }
@@ -70,7 +68,6 @@
   function clearView() {
     transcript.replaceChildren();
     blockLines = 0;
-    shownLines = 0;
   }
 
   // Scrolls to the end once a frame, not after every write.
@@ -99,9 +96,9 @@
 
   const typed = [];  // { text, at }: a line with its line end, and how much of it was read
 
+  const lineRoom = new Uint8Array(lineBytes);
   function bounded(line) {
-    const room = new Uint8Array(lineBytes);
-    return line.slice(0, encoder.encodeInto(line, room).read);
+    return line.slice(0, encoder.encodeInto(line, lineRoom).read);
   }
 
   let used = false;  // whether anything was entered: a page in use is never reloaded
@@ -352,28 +349,28 @@
     // Steps: flat along each run of values, up at each change point, where the
     // level differs from the one before (value 1 is the first). The segments
     // and points are kept, so that the marker's label can keep clear of them.
-    let path = `M${x(1)} ${y(levels[1])}`;
+    let path = "";
     g.obstacles = [];
     const points = element("g", { id: "change-points" });
-    let from = 1;
-    for (let value = 2; value <= 501; ++value) {
-      if (value <= 500 && levels[value] === levels[from]) continue;
-      const end = value <= 500 ? x(value) : x(500);
-      g.obstacles.push({ x1: x(from), x2: end, y1: y(levels[from]), y2: y(levels[from]) });
-      if (value <= 500) {
-        g.obstacles.push({ x1: end, x2: end, y1: y(levels[value]), y2: y(levels[from]) });
-        path += `H${end}V${y(levels[value])}`;
-      }
-      from = value;
-    }
-    path += `H${x(500)}`;
+    let from = 1;  // the change point whose run is drawn last
     for (let value = 1; value <= 500; ++value) {
       if (levels[value] === levels[value - 1]) continue;
       const [cx, cy] = [x(value), y(levels[value])];
+      if (value === 1) {
+        path = `M${cx} ${cy}`;
+      } else {
+        const flat = y(levels[from]);
+        g.obstacles.push({ x1: x(from), x2: cx, y1: flat, y2: flat }, { x1: cx, x2: cx, y1: cy, y2: flat });
+        path += `H${cx}V${cy}`;
+      }
       points.append(element("circle", { class: "change-point", cx, cy, r: 2,
                                         "data-value": value, "data-level": levels[value] }));
       g.obstacles.push({ x1: cx - 2, x2: cx + 2, y1: cy - 2, y2: cy + 2 });
+      from = value;
     }
+    const flat = y(levels[from]);
+    g.obstacles.push({ x1: x(from), x2: x(500), y1: flat, y2: flat });
+    path += `H${x(500)}`;
     plot.append(element("path", { id: "curve", class: "curve-line", d: path,
                                   "data-levels": levels.slice(1).join(" ") }));
     plot.append(points);
@@ -383,7 +380,6 @@
     marker.append(element("circle", { class: "marker-dot", r: 4.5 }));
     marker.append(element("text", { class: "marker-label" }));
     plot.append(marker);
-    plot.dataset.drawn = "yes";
     if (lastAccepted) showMarker(...lastAccepted);
   }
 

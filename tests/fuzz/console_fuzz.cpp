@@ -74,16 +74,27 @@ std::string utf8_of(std::u16string_view units) {
   return bytes;
 }
 
+// Returns what a `Converter` makes of `text` in one piece, after requiring that it
+// makes the same of `text` cut as `seed` says. A last line feed ends anything left
+// waiting, in both runs alike.
+template <class Converter, class Char>
+auto converted(std::basic_string_view<Char> text, std::uint8_t seed, const char* what) {
+  const Char line_feed[] = {Char('\n')};
+  const std::basic_string_view<Char> end(line_feed, 1);
+  Converter whole_run;
+  auto whole = whole_run.convert(text);
+  whole += whole_run.convert(end);
+  Converter cut_run;
+  decltype(whole) pieces;
+  for (const auto piece : cut(text, seed)) pieces += cut_run.convert(piece);
+  pieces += cut_run.convert(end);
+  require(pieces == whole, what);
+  return whole;
+}
+
 void check_output(std::string_view bytes, std::uint8_t seed) {
-  // A last line feed ends any character left waiting, in both runs alike.
-  console_output_text whole_run;
-  std::u16string whole = whole_run.convert(bytes);
-  whole += whole_run.convert("\n");
-  console_output_text cut_run;
-  std::u16string pieces;
-  for (const std::string_view block : cut(bytes, seed)) pieces += cut_run.convert(block);
-  pieces += cut_run.convert("\n");
-  require(pieces == whole, "the output is the same wherever the blocks are cut");
+  const std::u16string whole =
+      converted<console_output_text>(bytes, seed, "the output is the same wherever the blocks are cut");
 
   const std::string lines = with_cr_lf(std::string_view(std::string(bytes) + "\n"));
   require(ascii_of(std::u16string_view(whole)) == ascii_of(std::string_view(lines)),
@@ -95,14 +106,8 @@ void check_output(std::string_view bytes, std::uint8_t seed) {
 }
 
 void check_input(std::u16string_view units, std::uint8_t seed) {
-  console_input_text whole_run;
-  std::string whole = whole_run.convert(units);
-  whole += whole_run.convert(u"\n");
-  console_input_text cut_run;
-  std::string pieces;
-  for (const std::u16string_view read : cut(units, seed)) pieces += cut_run.convert(read);
-  pieces += cut_run.convert(u"\n");
-  require(pieces == whole, "the input is the same wherever the reads are cut");
+  const std::string whole =
+      converted<console_input_text>(units, seed, "the input is the same wherever the reads are cut");
 
   // What a typed line must give: each CR LF as LF, everything else as it is.
   std::u16string lines(units);

@@ -6,7 +6,7 @@
 import { statSync } from "node:fs";
 import { join } from "node:path";
 
-import { enterAll, launch, median, pageFiles, serve, scriptEntries, site } from "./harness.mjs";
+import { enterAll, launch, median, pageFiles, serve, scriptEntries, site, timeRestart } from "./harness.mjs";
 
 const ms = (value) => `${value.toFixed(1)} ms`;
 const spread = (values) => `median ${ms(median(values))}, slowest ${ms(Math.max(...values))}`;
@@ -57,14 +57,7 @@ const last = await enterAll(page, entries.slice(9_900));
 const restarts = [];
 for (let n = 0; n < 5; ++n) {
   if (n > 0) await enterAll(page, entries.slice(0, 2_000), false);
-  restarts.push(await page.evaluate(async () => {
-    const transcript = document.getElementById("transcript");
-    const started = performance.now();
-    document.getElementById("restart").click();
-    while (!transcript.textContent.endsWith("수치:")) await new Promise((resolve) => setTimeout(resolve, 0));
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-    return performance.now() - started;
-  }));
+  restarts.push(await timeRestart(page));
 }
 
 const bytes = pageFiles.map((name) => [name, statSync(join(site, name)).size]);

@@ -118,11 +118,12 @@ export function terminalOfEntries(lines) {
                               (prompt) => (k < lines.length ? prompt + lines[k++] + "\n" : prompt));
 }
 
-// A page of the browser, in a context of its own made with `options`, with the
-// calculator loaded, noting every error and every request it makes. `setup`
+// A page with the calculator loaded, noting every error and every request it
+// makes: in a context of its own made with `options` when `where` is a browser,
+// or in `where` itself when it is a context (a browser with a profile). `setup`
 // runs before the page is opened; `waitUntilReady` false returns at once.
-export async function open(browser, url, options = {}, { setup, waitUntilReady = true } = {}) {
-  const context = await browser.newContext(options);
+export async function open(where, url, options = {}, { setup, waitUntilReady = true } = {}) {
+  const context = where.newContext ? await where.newContext(options) : where;
   const page = await context.newPage();
   const problems = [];
   const requests = [];
@@ -172,6 +173,16 @@ export function scriptEntries(count) {
   const script = fileURLToPath(new URL("../../bench/script.py", import.meta.url));
   return execFileSync("python3", [script]).toString().split("\n").slice(0, count);
 }
+
+// Restarts the page and returns the time from the click to the painted first prompt.
+export const timeRestart = (page) => page.evaluate(async () => {
+  const transcript = document.getElementById("transcript");
+  const started = performance.now();
+  document.getElementById("restart").click();
+  while (!transcript.textContent.endsWith("수치:")) await new Promise((resolve) => setTimeout(resolve, 0));
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  return performance.now() - started;
+});
 
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 

@@ -19,11 +19,12 @@ after(async () => {
   await browser?.close();
 });
 
-// A page served from `folder` whose worker has taken charge of it.
-async function installed(t, folder = site) {
+// A page served from `folder` (see serve) whose worker has taken charge of it,
+// opened in `where` (see open).
+async function installed(t, folder = site, where = browser) {
   const server = await serve(folder);
   t.after(() => server.close());
-  const opened = await open(browser, server.origin + "/");
+  const opened = await open(where, server.origin + "/");
   t.after(() => opened.close());
   await opened.page.evaluate(async () => {
     await navigator.serviceWorker.ready;
@@ -44,19 +45,7 @@ describe("installable", () => {
   test("has a Korean manifest with 192 and 512 pixel icons, and Chromium finds no installability error", async (t) => {
     const profile = mkdtempSync(join(tmpdir(), "resist-profile-"));
     t.after(() => rmSync(profile, { recursive: true, force: true }));
-    const context = await launchWithProfile(profile);
-    t.after(() => context.close());
-    const server = await serve();
-    t.after(() => server.close());
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
-    page.on("console", (message) => {
-      if (message.type() === "error" || message.type() === "warning") problems.push(message.text());
-    });
-    await page.goto(server.origin + "/");
-    await ready(page);
-    await page.evaluate(() => navigator.serviceWorker.ready);
+    const { context, page, problems } = await installed(t, site, await launchWithProfile(profile));
     const manifest = JSON.parse(readFileSync(join(site, "manifest.webmanifest"), "utf8"));
     assert.equal(manifest.lang, "ko");
     assert.ok(manifest.name && manifest.short_name && manifest.theme_color && manifest.background_color);
@@ -100,12 +89,7 @@ describe("offline", () => {
 
     // One host, whose files are the old build's until the new one is put there.
     let folder = old;
-    const host = await serve(() => folder);
-    t.after(() => host.close());
-    const opened = await open(browser, host.origin + "/");
-    t.after(() => opened.close());
-    const { page } = opened;
-    await page.evaluate(() => navigator.serviceWorker.ready);
+    const { page } = await installed(t, () => folder);
     assert.equal(await page.locator("h1").textContent(), "상태이상내성 계산기");
 
     folder = next;

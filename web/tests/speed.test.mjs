@@ -4,7 +4,8 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
-import { browserAndServer, enterAll, median, open, scriptEntries, terminal, terminalOfEntries, view } from "./harness.mjs";
+import { browserAndServer, enterAll, median, open, scriptEntries, terminal, terminalOfEntries, timeRestart,
+         view } from "./harness.mjs";
 
 const shared = browserAndServer();
 
@@ -43,14 +44,8 @@ describe("a long session", () => {
     assert.ok(shown.split("\n").length > 10_000, "it keeps 10,000 lines");
     assert.deepEqual(await longTasks(page), []);
 
-    const restart = await page.evaluate(async () => {
-      const transcript = document.getElementById("transcript");
-      const started = performance.now();
-      document.getElementById("restart").click();
-      while (!transcript.textContent.endsWith("수치:")) await new Promise((resolve) => setTimeout(resolve, 0));
-      return performance.now() - started;
-    });
-    console.log(`restart after 10,000 entries: ${restart.toFixed(1)} ms`);
+    const restart = await timeRestart(page);
+    console.log(`restart after 10,000 entries, to the painted first prompt: ${restart.toFixed(1)} ms`);
     assert.ok(restart < 100, `${restart.toFixed(1)} ms`);
   });
 });
