@@ -235,17 +235,6 @@ class interaction(unittest.TestCase):
             finally:
                 child.kill()
 
-    @unittest.skipIf(EMULATOR, "the pseudo-terminal is a Unix one")
-    def test_a_person_at_a_terminal_sees_each_answer_and_ends_with_ctrl_d(self):
-        for non_blocking in [False, True]:
-            # A terminal that an earlier program left non-blocking: the program must
-            # still wait for each entry.
-            with self.subTest(non_blocking=non_blocking):
-                slowest = talk_at_a_terminal(self, PROGRAMS["utf-8"], locale_environment(LANG="C.UTF-8"), "utf-8",
-                                             CONVERSATION, non_blocking)
-                self.assertLess(slowest, ANSWER_BOUND)
-                print(f"slowest answer at a terminal: {slowest * 1000:.1f} ms", file=sys.stderr)
-
 
 def locale_environment(**settings):
     """This process's environment with no locale of its own, and then settings."""
@@ -317,10 +306,19 @@ class terminals(unittest.TestCase):
     """Either program at a terminal shows the texts in the terminal's encoding."""
 
     def test_both_programs_show_the_dialogue_in_the_encoding_of_the_terminal(self):
+        slowest = 0.0
         for name, settings, encoding in TERMINAL_LOCALES:
             for program in PROGRAMS.values():
                 with self.subTest(locale=name, program=os.path.basename(program)):
-                    talk_at_a_terminal(self, program, locale_environment(**settings), encoding, LONG_CONVERSATION)
+                    answer = talk_at_a_terminal(self, program, locale_environment(**settings), encoding,
+                                                LONG_CONVERSATION)
+                    slowest = max(slowest, answer)
+        print(f"slowest answer at a terminal: {slowest * 1000:.1f} ms", file=sys.stderr)
+        self.assertLess(slowest, ANSWER_BOUND)
+
+    def test_a_terminal_left_non_blocking_by_another_program_is_still_waited_on(self):
+        talk_at_a_terminal(self, PROGRAMS["utf-8"], locale_environment(LANG="C.UTF-8"), "utf-8", CONVERSATION,
+                           non_blocking=True)
 
     def test_an_installed_locale_says_its_character_set_where_its_name_does_not(self):
         with tempfile.TemporaryDirectory() as folder:
