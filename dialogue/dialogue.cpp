@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int lowest_value = 0;
-constexpr int highest_value = 500;
-
 bool in_range(long long value) { return value >= lowest_value && value <= highest_value; }
 
 // The dialogue's state: i is 1 at base entry and 0 at additional entry; endure and

@@ -6,6 +6,11 @@
 #include "dialogue/texts.hpp"
 #include "reports/writer.hpp"
 
+// The values the dialogue accepts, typed or summed; 0 at base entry asks for the
+// change-point table.
+inline constexpr int lowest_value = 0;
+inline constexpr int highest_value = 500;
+
 // Told each resistance value that the dialogue accepts, typed or summed, with its
 // reduction level; a page shows it on its plot.
 using accepted_fn = std::function<void(int value, int level)>;

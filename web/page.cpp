@@ -28,6 +28,11 @@ EM_JS(void, page_accepted, (int value, int level), {
 // Returns the reduction level of resistance value `value`, for the page's plot.
 extern "C" EMSCRIPTEN_KEEPALIVE int resist_level(int value) { return endure_fn(value); }
 
+// Return the first and the last value of the plot: the first value that shortens
+// ailments at all, and the highest value the dialogue accepts.
+extern "C" EMSCRIPTEN_KEEPALIVE int resist_first_value() { return reduce_fn(1); }
+extern "C" EMSCRIPTEN_KEEPALIVE int resist_last_value() { return highest_value; }
+
 int main() {
   writer out([](std::string_view bytes) { page_write(bytes.data(), static_cast<int>(bytes.size())); });
   reader in([](char* data, std::size_t capacity) {

@@ -1,8 +1,9 @@
-// The page's front end: moves typed lines into the dialogue of core.js (the
+// The page's front end: moves entered lines into the dialogue of core.js (the
 // calculator compiled to WebAssembly) and its output onto the console view, and
-// draws the curve from the core's own levels. It computes nothing of the
-// calculator's. It keeps to a scope of its own: a classic script shares the
-// global one with the window.
+// hands the core's own levels to the plot (plot.js). It computes nothing of the
+// calculator's. Lines come from the intake script in index.html, which takes
+// them from the first paint on. It keeps to a scope of its own: a classic script
+// shares the global one with the window.
 (() => {
   "use strict";
 
@@ -11,10 +12,7 @@
   const status = document.getElementById("status");
   const form = document.getElementById("entry-form");
   const entry = document.getElementById("entry");
-  const submit = document.getElementById("submit");
   const restart = document.getElementById("restart");
-  const plot = document.getElementById("plot");
-  const plotNote = document.getElementById("plot-note");
   const encoder = new TextEncoder();
 
   // As a terminal keeps a bounded scrollback and a bounded line, so does the
@@ -70,7 +68,15 @@
     blockLines = 0;
   }
 
-  // Scrolls to the end once a frame, not after every write.
+  // Whether answers to typed lines are to be kept on screen: from the first
+  // line typed on, not at the start, which leaves the page where it opened.
+  let following = false;
+
+  // Once a frame, not after every write: the view scrolls to its end, and while
+  // the player types, the page scrolls so that the input and the last lines
+  // above it (an answer's last line, the empty lines, the prompt) are on screen,
+  // inside what a phone's keyboard leaves of it.
+  const linesToShow = 4;
   let scrollPending = false;
   function keepLatestInView() {
     if (scrollPending) return;
@@ -78,8 +84,15 @@
     requestAnimationFrame(() => {
       scrollPending = false;
       view.scrollTop = view.scrollHeight;
+      if (!following || document.activeElement !== entry) return;
+      const shown = window.visualViewport ?? { offsetTop: 0, height: window.innerHeight };
+      const below = form.getBoundingClientRect().bottom - (shown.offsetTop + shown.height);
+      const style = getComputedStyle(view);
+      const needed = linesToShow * parseFloat(style.lineHeight) + parseFloat(style.paddingBottom);
+      if (below > 0 || view.getBoundingClientRect().bottom - shown.offsetTop < needed) window.scrollBy(0, below);
     });
   }
+  window.visualViewport?.addEventListener("resize", keepLatestInView);
 
   // The line under the transcript while there is no dialogue to type at.
   function showStatus(text, alert = false) {
@@ -88,11 +101,55 @@
     if (alert) status.setAttribute("role", "alert");
   }
 
-  // --- Typed lines ----------------------------------------------------------
+  // Select all in the view selects the dialogue, not the page; copying takes
+  // the selection's text as the view holds it. A selection's own text leaves out,
+  // in Firefox, the blocks that content-visibility skips; its ranges keep them.
+  view.addEventListener("keydown", (event) => {
+    if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "a") {
+      event.preventDefault();
+      window.getSelection().selectAllChildren(transcript);
+    }
+  });
+  document.addEventListener("copy", (event) => {
+    const selection = window.getSelection();
+    const ranges = Array.from({ length: selection.rangeCount }, (_, k) => selection.getRangeAt(k));
+    if (selection.isCollapsed || !ranges.every((range) => view.contains(range.commonAncestorContainer))) return;
+    event.clipboardData.setData("text/plain", ranges.map((range) => range.toString()).join(""));
+    event.preventDefault();
+  });
+
+  // --- The task clock -------------------------------------------------------
   //
-  // Lines wait here, typed, pasted or recalled, until the dialogue reads them;
-  // each is echoed when it is first read, after the prompt that reads it, as a
-  // terminal shows lines typed ahead.
+  // The page's own work yields to the browser once a task has run taskBudget,
+  // so that it paints and takes input between the slices of a long input. The
+  // clock starts at the first slice of a task; a message posted then comes in a
+  // later task, and stops it.
+  const taskBudget = 25;
+  const sliceBytes = 256;
+  const later = [];
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => later.shift()();
+  function inNextTask(work) {
+    later.push(work);
+    channel.port2.postMessage(null);
+  }
+
+  let taskStart = null;
+  function timeInTask() {
+    if (taskStart === null) {
+      taskStart = performance.now();
+      inNextTask(() => {
+        taskStart = null;
+      });
+    }
+    return performance.now() - taskStart;
+  }
+
+  // --- Lines ----------------------------------------------------------------
+  //
+  // Lines wait here, typed, pasted, recalled or from the address, until the
+  // dialogue reads them; each is echoed when it is first read, after the prompt
+  // that reads it, as a terminal shows lines typed ahead.
 
   const typed = [];  // { text, at }: a line with its line end, and how much of it was read
 
@@ -107,25 +164,10 @@
     used = true;
     const kept = bounded(line);
     remember(kept);
+    follow(kept);
     typed.push({ text: kept + "\n", at: 0 });
     if (current?.waiting) deliver(current);
     else if (!current) showLoading();
-  }
-
-  // A task of the page's own yields to the browser after this long, so that it
-  // paints and takes input between the slices of a long input.
-  const taskBudget = 25;
-  const sliceBytes = 256;
-  let taskStart = performance.now();
-  const later = [];
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => {
-    taskStart = performance.now();
-    later.shift()();
-  };
-  function inNextTask(work) {
-    later.push(work);
-    channel.port2.postMessage(null);
   }
 
   // Hands the waiting read the next slice of the next line.
@@ -140,8 +182,74 @@
     line.at += read;
     if (line.at === line.text.length) typed.shift();
     const answer = () => resolve(bytes.subarray(0, written));
-    if (performance.now() - taskStart > taskBudget) inNextTask(answer);
+    if (timeInTask() > taskBudget) inNextTask(answer);
     else answer();
+  }
+
+  // --- The address ----------------------------------------------------------
+  //
+  // The address carries the lines entered since the start (#100,10, each line
+  // URI-encoded), so that copying it shares the dialogue on screen and opening
+  // it enters them again. A link longer than linkLength would be cut short
+  // somewhere on its way; from there on the address carries no lines at all,
+  // never a part of the dialogue.
+  const linkLength = 2_000;
+  let linked = [];  // the encoded lines of this run, or null once past linkLength
+
+  // Browsers refuse an address changed too often (WebKit more than 100 times in
+  // 30 seconds), so it changes at once up to addressWrites times, and then once
+  // for each addressRefill ms that passes. Where the lines come faster, the
+  // address holds none of them until it can hold all.
+  const addressWrites = 50;
+  const addressRefill = 1_000;
+  let writes = addressWrites;
+  let refilled = performance.now();
+  let addressPending = null;
+
+  function writeAddress(hash) {
+    writes -= 1;
+    try {
+      history.replaceState(history.state, "", hash === "" ? location.pathname + location.search : "#" + hash);
+    } catch {
+      // An address that cannot change (a sandboxed frame) only shares less.
+    }
+  }
+
+  function showLink() {
+    if (addressPending !== null) return;
+    const hash = linked === null ? "" : linked.join(",");
+    if (hash === location.hash.slice(1)) return;
+    const now = performance.now();
+    writes = Math.min(addressWrites, writes + (now - refilled) / addressRefill);
+    refilled = now;
+    // One write is kept in hand while the address holds lines: for emptying it.
+    if (writes >= 2) {
+      writeAddress(hash);
+      return;
+    }
+    if (location.hash !== "") writeAddress("");
+    addressPending = setTimeout(() => {
+      addressPending = null;
+      showLink();
+    }, (2 - writes) * addressRefill);
+  }
+
+  function follow(line) {
+    if (linked === null) return;
+    linked.push(encodeURIComponent(line));
+    if (linked.join(",").length > linkLength) linked = null;
+    showLink();
+  }
+
+  // The lines a link carries, or none when it is not one this page made.
+  function linkedLines() {
+    const hash = location.hash.slice(1);
+    if (hash === "" || hash.length > linkLength) return [];
+    try {
+      return hash.split(",").map(decodeURIComponent);
+    } catch {
+      return [];
+    }
   }
 
   // --- The core -------------------------------------------------------------
@@ -164,12 +272,13 @@
     showStatus(`계산기를 불러오지 못했습니다 (${error}). 페이지를 새로 고쳐 보세요.`, true);
   }
 
+  let drawn = false;
   function start() {
     const run = { waiting: null, decoder: new TextDecoder("utf-8") };
     current = run;
     view.dataset.core = "starting";
     clearView();
-    hideMarker();
+    resistPlot.unmark();
     createResist({
       pageWrite(bytes) {
         if (current === run) show(run.decoder.decode(bytes, { stream: true }));
@@ -186,15 +295,30 @@
         });
       },
       pageAccepted(value, level) {
-        if (current === run) showMarker(value, level);
+        if (current === run) resistPlot.mark(value, level);
       },
     }).then((core) => {
-      if (!levels) drawCurve(core);
+      if (drawn) return;
+      drawn = true;
+      const [first, last] = [core._resist_first_value(), core._resist_last_value()];
+      const levels = [];
+      for (let value = first; value <= last; ++value) levels[value] = core._resist_level(value);
+      resistPlot.draw(levels, first, last);
     }, (error) => failed(error));
   }
 
-  // core.js runs after this script has set up the input, so that typing lands
-  // from the start; index.html has the browser fetch it meanwhile.
+  // Starts afresh, with no lines but `lines`: a new run of the program, and an
+  // address that carries only what is entered from now on.
+  function startWith(lines) {
+    typed.length = 0;
+    linked = [];
+    showLink();
+    if (coreState === "loaded") start();
+    for (const line of lines) enter(line);
+  }
+
+  // core.js runs after this script has taken the lines, so that none is lost;
+  // index.html has the browser fetch it meanwhile.
   function loadCore() {
     const script = document.createElement("script");
     script.src = "core.js";
@@ -204,7 +328,6 @@
         return;
       }
       coreState = "loaded";
-      taskStart = performance.now();
       start();
     };
     script.onerror = () => failed("core.js");
@@ -213,53 +336,23 @@
 
   // --- The input ------------------------------------------------------------
 
-  form.addEventListener("submit", (event) => {
-    event.preventDefault();
-    taskStart = performance.now();
-    const line = entry.value;
-    entry.value = "";
-    enter(line);
-    entry.focus();
-  });
-
   // The button keeps the focus in the input, and with it a phone's keyboard.
-  submit.addEventListener("mousedown", (event) => event.preventDefault());
+  document.getElementById("submit").addEventListener("mousedown", (event) => event.preventDefault());
 
   restart.addEventListener("click", () => {
     if (coreState !== "loaded") return;
-    taskStart = performance.now();
-    typed.length = 0;
-    start();
+    startWith([]);
     entry.focus();
   });
 
-  // Enter while a syllable is composed belongs to the input method: it commits
-  // the syllable, and the Enter after it enters the line.
-  entry.addEventListener("keydown", (event) => {
-    if (event.isComposing || event.keyCode === 229) {
-      if (event.key === "Enter") event.preventDefault();
-      return;
-    }
-    if (event.key === "ArrowUp" || event.key === "ArrowDown") {
-      event.preventDefault();
-      recall(event.key === "ArrowUp" ? -1 : 1);
-    }
-  });
+  // Another link opened in this page starts its dialogue.
+  window.addEventListener("hashchange", () => startWith(linkedLines()));
 
-  // A pasted block is that many lines; the last piece, without a line end,
-  // stays in the input.
-  entry.addEventListener("paste", (event) => {
-    const text = event.clipboardData?.getData("text/plain") ?? "";
-    if (!/[\r\n]/.test(text)) return;
+  // Arrow up and down recall the lines entered before, as a shell does.
+  entry.addEventListener("keydown", (event) => {
+    if (event.isComposing || (event.key !== "ArrowUp" && event.key !== "ArrowDown")) return;
     event.preventDefault();
-    taskStart = performance.now();
-    const before = entry.value.slice(0, entry.selectionStart);
-    const after = entry.value.slice(entry.selectionEnd);
-    const lines = (before + text).split(/\r\n|\r|\n/);
-    const last = lines.pop();
-    entry.value = last + after;
-    entry.setSelectionRange(last.length, last.length);
-    for (const line of lines) enter(line);
+    recall(event.key === "ArrowUp" ? -1 : 1);
   });
 
   // A click or tap in the view is meant for the input, as in a terminal's
@@ -268,7 +361,6 @@
     if (window.getSelection().isCollapsed) entry.focus({ preventScroll: true });
   });
 
-  // Arrow up and down recall the lines entered before, as a shell does.
   const entered = [];
   const enteredLines = 1_000;
   let recalled = 0;
@@ -289,159 +381,10 @@
     entry.setSelectionRange(entry.value.length, entry.value.length);
   }
 
-  // --- The curve ------------------------------------------------------------
-  //
-  // Value 1 to 500 across, level up, every level from the core. It is drawn at
-  // the size it is shown, so that its text keeps its size on a phone.
-
-  let levels = null;
-  const margin = { left: 34, right: 14, top: 28, bottom: 46 };
-  const topLevel = 80;
-  const svg = "http://www.w3.org/2000/svg";
-  let geometry = null;
-
-  function element(name, attributes, text) {
-    const node = document.createElementNS(svg, name);
-    for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
-    if (text !== undefined) node.textContent = text;
-    return node;
-  }
-
-  function measure(width) {
-    const height = Math.round(Math.min(300, Math.max(230, width * 0.62)));
-    const { left, right, top, bottom } = margin;
-    return {
-      width, height,
-      x: (value) => left + ((value - 1) / 499) * (width - left - right),
-      y: (level) => top + (1 - level / topLevel) * (height - top - bottom),
-    };
-  }
-
-  function drawCurve(core) {
-    levels = [];
-    for (let value = 1; value <= 500; ++value) levels[value] = core._resist_level(value);
-    redraw();
-    new ResizeObserver(() => {
-      if (Math.round(plot.clientWidth) !== geometry.width) redraw();
-    }).observe(plot);
-  }
-
-  function redraw() {
-    const g = (geometry = measure(Math.max(240, Math.round(plot.clientWidth) || 420)));
-    const { x, y, width, height } = g;
-    const { left, right, top, bottom } = margin;
-    plot.setAttribute("viewBox", `0 0 ${width} ${height}`);
-    for (const node of [...plot.children]) if (node.localName !== "desc") node.remove();
-
-    for (let level = 0; level <= topLevel; level += 20) {
-      plot.append(element("line", { class: "grid", x1: left, x2: width - right, y1: y(level), y2: y(level) }));
-      plot.append(element("text", { class: "tick", x: left - 6, y: y(level) + 4, "text-anchor": "end" }, level));
-    }
-    for (const value of width < 360 ? [1, 250, 500] : [1, 100, 200, 300, 400, 500]) {
-      plot.append(element("text", { class: "tick", x: x(value), y: height - bottom + 18, "text-anchor": "middle" }, value));
-    }
-    plot.append(element("line", { class: "axis", x1: left, x2: width - right, y1: y(0), y2: y(0) }));
-    plot.append(element("line", { class: "axis", x1: left, x2: left, y1: top, y2: y(0) }));
-    plot.append(element("text", { class: "title", x: (left + width - right) / 2, y: height - 6, "text-anchor": "middle" },
-                        "상태이상내성 수치"));
-    plot.append(element("text", { class: "title", x: 4, y: 16 }, "감소율 (%)"));
-
-    // Steps: flat along each run of values, up at each change point, where the
-    // level differs from the one before (value 1 is the first). The segments
-    // and points are kept, so that the marker's label can keep clear of them.
-    let path = "";
-    g.obstacles = [];
-    const points = element("g", { id: "change-points" });
-    let from = 1;  // the change point whose run is drawn last
-    for (let value = 1; value <= 500; ++value) {
-      if (levels[value] === levels[value - 1]) continue;
-      const [cx, cy] = [x(value), y(levels[value])];
-      if (value === 1) {
-        path = `M${cx} ${cy}`;
-      } else {
-        const flat = y(levels[from]);
-        g.obstacles.push({ x1: x(from), x2: cx, y1: flat, y2: flat }, { x1: cx, x2: cx, y1: cy, y2: flat });
-        path += `H${cx}V${cy}`;
-      }
-      points.append(element("circle", { class: "change-point", cx, cy, r: 2,
-                                        "data-value": value, "data-level": levels[value] }));
-      g.obstacles.push({ x1: cx - 2, x2: cx + 2, y1: cy - 2, y2: cy + 2 });
-      from = value;
-    }
-    const flat = y(levels[from]);
-    g.obstacles.push({ x1: x(from), x2: x(500), y1: flat, y2: flat });
-    path += `H${x(500)}`;
-    plot.append(element("path", { id: "curve", class: "curve-line", d: path,
-                                  "data-levels": levels.slice(1).join(" ") }));
-    plot.append(points);
-
-    const marker = element("g", { id: "marker", visibility: "hidden" });
-    marker.append(element("line", { class: "marker-line", y1: top, y2: y(0) }));
-    marker.append(element("circle", { class: "marker-dot", r: 4.5 }));
-    marker.append(element("text", { class: "marker-label" }));
-    plot.append(marker);
-    if (lastAccepted) showMarker(...lastAccepted);
-  }
-
-  // Whether the box (x1, y1)-(x2, y2) keeps 3 pixels from every line and point
-  // of the curve and stays inside the plot.
-  function isClear(box) {
-    const g = geometry;
-    if (box.x1 < margin.left + 2 || box.x2 > g.width - 2 || box.y1 < margin.top - 4 || box.y2 > g.y(0) - 2) {
-      return false;
-    }
-    return g.obstacles.every((o) => o.x2 < box.x1 - 3 || o.x1 > box.x2 + 3 || o.y2 < box.y1 - 3 || o.y1 > box.y2 + 3);
-  }
-
-  // The value last accepted and its level, kept for a curve drawn after it came.
-  let lastAccepted = null;
-
-  function showMarker(value, level) {
-    lastAccepted = [value, level];
-    plotNote.textContent = `마지막으로 받은 내성 수치 ${value}: 감소율 ${level}%`;
-    const marker = document.getElementById("marker");
-    if (!marker) return;
-    const { x, y } = geometry;
-    const [line, dot, label] = marker.children;
-    const [mx, my] = [x(value), y(level)];
-    line.setAttribute("x1", mx);
-    line.setAttribute("x2", mx);
-    dot.setAttribute("cx", mx);
-    dot.setAttribute("cy", my);
-    label.textContent = `${value} → ${level}%`;
-    label.setAttribute("x", 0);
-    label.setAttribute("y", 0);
-    marker.setAttribute("visibility", "visible");
-    // The curve only climbs, so above and left of the dot, or below and right
-    // of it, are empty near it; farther places are tried after those.
-    const box = label.getBBox();
-    const [w, h] = [box.width, box.height];
-    const places = [];
-    for (const shift of [8, 20, 36, 56]) {
-      places.push({ x1: mx - 8 - w, y1: my - shift - h });
-      places.push({ x1: mx + 8, y1: my + shift });
-      places.push({ x1: mx + 8, y1: my - shift - h });
-      places.push({ x1: mx - 8 - w, y1: my + shift });
-    }
-    places.push({ x1: margin.left + 6, y1: margin.top });
-    const place = places.find((p) => isClear({ ...p, x2: p.x1 + w, y2: p.y1 + h })) ?? places.at(-1);
-    label.setAttribute("x", place.x1 - box.x);
-    label.setAttribute("y", place.y1 - box.y);
-    marker.dataset.value = value;
-    marker.dataset.level = level;
-  }
-
-  function hideMarker() {
-    lastAccepted = null;
-    plotNote.textContent = "";
-    const marker = document.getElementById("marker");
-    if (marker) marker.setAttribute("visibility", "hidden");
-  }
-
   // --- Installed and offline --------------------------------------------------
   //
-  // Served over HTTP, the page can be installed and opened offline. Opened as a
-  // local file it has neither, and needs neither.
+  // Served over HTTP(S), the page can be installed and opened offline. Opened as
+  // a local file it has neither, and needs neither.
   function offerInstall() {
     if (location.protocol !== "http:" && location.protocol !== "https:") return;
     const manifest = document.createElement("link");
@@ -460,9 +403,13 @@
     });
   }
 
-  document.documentElement.classList.add("live");
+  // The lines of a link come first, then what was typed before this script ran.
+  for (const line of linkedLines()) enter(line);
+  resistIntake((line) => {
+    following = true;
+    enter(line);
+  });
   showLoading();
   loadCore();
   offerInstall();
-  entry.focus();
 })();

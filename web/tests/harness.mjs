@@ -1,90 +1,98 @@
-// What the page tests share: the built page served from a local folder, a real
-// Chromium found on the PATH, and what a terminal shows for the same typing.
+// What the page tests share: the built page served from a local folder as a host
+// would serve it (compressed, and over a slow link when asked), what a terminal
+// shows for the same typing, and the steps of a dialogue at the page, in any
+// of the engines of engines.mjs.
 import { execFileSync } from "node:child_process";
-import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { delimiter, extname, join } from "node:path";
-import { after, before } from "node:test";
+import { extname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 
-// The build folder with the page and the programs compiled alongside it.
-export const site = process.env.RESIST_WEB_DIR;
-if (!site || !existsSync(join(site, "index.html"))) {
+// The build folder: the programs compiled alongside the page, and the page's
+// own folder, site/, as a host takes it.
+const build = process.env.RESIST_WEB_DIR;
+if (!build || !existsSync(join(build, "site", "index.html"))) {
   throw new Error("RESIST_WEB_DIR must name the built page: cmake --workflow --preset web");
 }
+export const site = join(build, "site");
 // Where the tests leave their screenshots.
-export const shots = join(site, "screenshots");
+export const shots = join(build, "screenshots");
 mkdirSync(shots, { recursive: true });
 
-export const pageFiles = ["index.html", "page.js", "style.css", "core.js", "manifest.webmanifest", "sw.js",
-                          "icon.svg", "icon-192.png", "icon-512.png"];
-
-// Chromium as a user has it: CHROMIUM if set, else the first on the PATH.
-export function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const folder of (process.env.PATH ?? "").split(delimiter)) {
-    for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
-      const candidate = join(folder, name);
-      if (existsSync(candidate) && statSync(candidate).isFile()) return candidate;
-    }
-  }
-  throw new Error("no Chromium on the PATH (install Debian's chromium, or set CHROMIUM)");
+// The page's files: every file the worker keeps (each with its hash), and the
+// worker itself.
+export function workerFiles(folder = site) {
+  const worker = readFileSync(join(folder, "sw.js"), "utf8");
+  return Object.fromEntries([...worker.matchAll(/"([^"]+)":"([0-9a-f]{64})"/g)].map(([, name, hash]) => [name, hash]));
 }
-
-// No background traffic: the page must need no network at all.
-const quiet = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-               "--disable-component-update", "--disable-sync"];
-
-export function launch() {
-  return chromium.launch({ executablePath: chromiumPath(), args: quiet });
-}
-
-// A browser and a local server for a file's tests, started before them and
-// ended after them: `shared.browser`, `shared.server`.
-export function browserAndServer() {
-  const shared = {};
-  before(async () => {
-    shared.browser = await launch();
-    shared.server = await serve();
-  });
-  after(async () => {
-    await shared.browser?.close();
-    shared.server?.close();
-  });
-  return shared;
-}
-
-// A browser with a profile in `folder`, as a person's is: unlike the contexts
-// of launch(), which are private windows, it can install a page.
-export function launchWithProfile(folder) {
-  return chromium.launchPersistentContext(folder, { executablePath: chromiumPath(), args: quiet });
-}
+export const pageFiles = [...Object.keys(workerFiles()), "sw.js"];
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
                 ".css": "text/css; charset=utf-8", ".png": "image/png", ".svg": "image/svg+xml",
                 ".webmanifest": "application/manifest+json" };
 
-// Serves the page's own files from `folder` (or the folder that a function
-// `folder` returns at each request), as any static host would, on a port of its
-// own; `refuse` names files it answers with 404, as if they were lost.
-export async function serve(folder = site, refuse = []) {
+// A link of `bytesPerSecond`, shared by every response, each of which starts
+// `latency` ms after its request.
+function link(latency, bytesPerSecond) {
+  let free = 0;  // when the link has sent all that was given to it
+  return async (response, body) => {
+    await new Promise((resolve) => setTimeout(resolve, latency));
+    response.flushHeaders();
+    const chunk = 1024;
+    for (let at = 0; at < body.length; at += chunk) {
+      const piece = body.subarray(at, at + chunk);
+      free = Math.max(free, performance.now()) + (piece.length / bytesPerSecond) * 1000;
+      await new Promise((resolve) => setTimeout(resolve, free - performance.now()));
+      if (response.destroyed) return;
+      response.write(piece);
+    }
+    response.end();
+  };
+}
+
+// Serves the page's files from `folder` (or the folder that a function `folder`
+// returns at each request) on a port of its own, gzipped for clients that take
+// it, as a host that compresses does. `refuse` names files it answers with 404,
+// as if they were lost; `latency` and `bytesPerSecond` make the link slow.
+// frame.html?src=&width=&height= is the test's own: the page in a frame of that
+// size, where an engine's window cannot be that small.
+export async function serve({ folder = site, refuse = [], latency = 0, bytesPerSecond = 0 } = {}) {
+  const send = bytesPerSecond ? link(latency, bytesPerSecond) : (response, body) => response.end(body);
   const server = createServer((request, response) => {
-    const name = new URL(request.url, "http://localhost").pathname.slice(1) || "index.html";
+    const url = new URL(request.url, "http://localhost");
+    if (url.pathname === "/frame.html") {
+      const { src, width, height } = Object.fromEntries(url.searchParams);
+      response.writeHead(200, { "content-type": types[".html"] });
+      response.end(`<!doctype html><body style="margin:0"><iframe src="${encodeURI(src)}" width="${Number(width)}" ` +
+                   `height="${Number(height)}" style="border:0;display:block"></iframe>`);
+      return;
+    }
+    const name = url.pathname.slice(1) || "index.html";
     if (!pageFiles.includes(name) || refuse.includes(name)) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "content-type": types[extname(name)] });
-    createReadStream(join(typeof folder === "function" ? folder() : folder, name)).pipe(response);
+    const from = typeof folder === "function" ? folder() : folder;
+    const gzip = /\bgzip\b/.test(request.headers["accept-encoding"] ?? "") && existsSync(join(from, `${name}.gz`));
+    const body = readFileSync(join(from, gzip ? `${name}.gz` : name));
+    response.writeHead(200, { "content-type": types[extname(name)], "cache-control": "no-cache",
+                              ...(gzip ? { "content-encoding": "gzip", vary: "accept-encoding" } : {}) });
+    send(response, body);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { origin: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    // Ends every connection too: a browser keeps them open for the next request.
+    close() {
+      server.close();
+      server.closeAllConnections();
+    },
+  };
 }
 
 // The output of resist-utf8 when `lines` come through a pipe.
 export function piped(lines) {
-  return execFileSync(process.execPath, [join(site, "resist-utf8.js")],
+  return execFileSync(process.execPath, [join(build, "resist-utf8.js")],
                       { input: lines.map((line) => line + "\n").join(""), maxBuffer: 1 << 30 }).toString("utf8");
 }
 
@@ -118,43 +126,27 @@ export function terminalOfEntries(lines) {
                               (prompt) => (k < lines.length ? prompt + lines[k++] + "\n" : prompt));
 }
 
-// A page with the calculator loaded, noting every error and every request it
-// makes: in a context of its own made with `options` when `where` is a browser,
-// or in `where` itself when it is a context (a browser with a profile). `setup`
-// runs before the page is opened; `waitUntilReady` false returns at once.
-export async function open(where, url, options = {}, { setup, waitUntilReady = true } = {}) {
-  const context = where.newContext ? await where.newContext(options) : where;
-  const page = await context.newPage();
-  const problems = [];
-  const requests = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  page.on("console", (message) => {
-    if (message.type() === "error" || message.type() === "warning") problems.push(`console: ${message.text()}`);
-  });
-  page.on("request", (request) => requests.push(request.url()));
-  await setup?.(context, page);
-  await page.goto(url, { waitUntil: waitUntilReady ? "load" : "commit" });
-  if (waitUntilReady) await ready(page);
-  return { context, page, problems, requests, close: () => context.close() };
-}
+// The worked dialogue, and what a terminal shows after each of its entries.
+export const workedLines = ["100", "10", "-30", "0", "0"];
 
 // Waits until a run of the program waits for its first entry.
-export const ready = (page) => page.waitForFunction(() => document.getElementById("console").dataset.core === "ready");
+export const ready = (page, timeout = 30_000) =>
+  page.waitFor(() => document.getElementById("console")?.dataset.core === "ready", undefined, timeout);
 
 // What the console view shows of the dialogue.
-export const view = (page) => page.locator("#transcript").textContent();
+export const view = (page) => page.evaluate(() => document.getElementById("transcript").textContent);
 
 // Waits until the view shows at least `length` characters, or the time is up;
 // the caller then compares what is there.
 export const answered = (page, length, timeout = 5000) =>
-  page.waitForFunction((n) => document.getElementById("transcript").textContent.length >= n, length,
-                       { timeout }).catch(() => {});
+  page.waitFor((n) => document.getElementById("transcript").textContent.length >= n, length, timeout).catch(() => {});
 
 // Types a line at the page as a person would and waits for the answer, which
 // makes the view `expectedLength` characters long.
 export async function typeLine(page, line, expectedLength) {
-  await page.fill("#entry", line);
-  await page.press("#entry", "Enter");
+  await page.focus("#entry");
+  if (line !== "") await page.type(line);
+  await page.press("Enter");
   await answered(page, expectedLength);
 }
 
@@ -168,11 +160,53 @@ export async function typeAndCompare(assert, page, lines) {
   }
 }
 
+// Enters `lines` at once, as fast as a script can submit them.
+export const submitAll = (page, lines) => page.evaluate((all) => {
+  const form = document.getElementById("entry-form");
+  const entry = document.getElementById("entry");
+  for (const line of all) {
+    entry.value = line;
+    form.requestSubmit();
+  }
+}, lines);
+
+// Puts `text` on the system clipboard exactly, through a real copy: the copy
+// that Control+C starts in the page hands the clipboard `text`.
+export async function copyToClipboard(page, text) {
+  await page.evaluate((value) => {
+    document.addEventListener("copy", (event) => {
+      event.clipboardData.setData("text/plain", value);
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }, { capture: true, once: true });
+  }, text);
+  await page.press("Control+C");
+}
+
+// Pastes what the system clipboard holds into a text area of the test's own,
+// and returns it.
+export async function clipboardText(page) {
+  await page.evaluate(() => {
+    const sink = document.createElement("textarea");
+    sink.id = "clipboard-sink";
+    document.body.append(sink);
+    sink.focus();
+  });
+  await page.press("Control+V");
+  return page.evaluate(() => {
+    const sink = document.getElementById("clipboard-sink");
+    sink.remove();
+    return sink.value;
+  });
+}
+
 // The entries a script would send, as bench/script.py writes them.
 export function scriptEntries(count) {
   const script = fileURLToPath(new URL("../../bench/script.py", import.meta.url));
   return execFileSync("python3", [script]).toString().split("\n").slice(0, count);
 }
+
+export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Restarts the page and returns the time from the click to the painted first prompt.
 export const timeRestart = (page) => page.evaluate(async () => {
@@ -183,8 +217,6 @@ export const timeRestart = (page) => page.evaluate(async () => {
   await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   return performance.now() - started;
 });
-
-export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Enters each line in the page and returns, for each, the time from the submit
 // to the second frame after the answer is on the page: the frame that shows it.

@@ -1,186 +1,299 @@
-// The page in a real Chromium: its console view must show exactly what a terminal
-// shows for the same typing, its plot the core's own curve, and it must work from
-// a static host and as a local file, with the keyboard alone.
+// The page in each engine: its console view must show exactly what a terminal
+// shows for the same typing, copy exactly that, carry the dialogue in its
+// address, draw the core's own curve, and work from a static host and as a
+// local file, with the keyboard alone.
 import assert from "node:assert/strict";
-import { statSync } from "node:fs";
+import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { describe, test } from "node:test";
+import { after, before, describe, test } from "node:test";
+import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
-import { answered, browserAndServer, open, pageFiles, ready, shots, site, terminal, terminalSteps, typeAndCompare,
-         typeLine, view } from "./harness.mjs";
+import { eachEngine } from "./engines.mjs";
+import { answered, clipboardText, pageFiles, ready, serve, shots, site, submitAll, terminal, terminalOfEntries,
+         terminalSteps, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
 
-const shared = browserAndServer();
+let server;
+before(async () => {
+  server = await serve();
+});
+after(() => server.close());
 
 // The requests that went anywhere but `home`; the module inside core.js is read
 // from a data: URL, which goes nowhere.
 const offSite = (requests, home) => requests.filter((url) => !url.startsWith(home) && !url.startsWith("data:"));
 
-// Opens the page from the local server; at the end of the test, no error may
-// have been reported and no request may have left the server.
-async function calculator(t, options) {
-  const opened = await open(shared.browser, shared.server.origin + "/", options);
+// Opens the page from the local server and waits for the first prompt; at the
+// end of the test, no error may have been reported and no request may have left
+// the server.
+async function calculator(t, shared, options = {}, path = "/") {
+  const page = await shared.browser.open(server.origin + path, options);
   t.after(async () => {
-    assert.deepEqual(opened.problems, []);
-    assert.deepEqual(offSite(opened.requests, shared.server.origin + "/"), []);
-    await opened.close();
+    try {
+      assert.deepEqual(page.problems, []);
+      assert.deepEqual(offSite(page.requests, server.origin + "/"), []);
+    } finally {
+      await page.close();
+    }
   });
-  return opened.page;
+  await ready(page);
+  return page;
 }
 
-describe("console view", () => {
-  test("shows the worked dialogue as a terminal does, typed entry by entry", async (t) => {
-    const page = await calculator(t, { viewport: { width: 1280, height: 900 } });
-    assert.equal(await page.evaluate(() => document.activeElement.id), "entry", "the input has the focus");
-    await typeAndCompare(assert, page, ["100", "10", "-30", "0", "0"]);
-    await page.screenshot({ path: join(shots, "worked-dialogue.png"), fullPage: true });
-  });
+const activeId = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
 
-  test("answers bad entries, values and sums out of range, the table, two numbers on a line and a sum of 0",
-       async (t) => {
-    const page = await calculator(t);
-    await typeAndCompare(assert, page, [
-      "abc", "601", "-1", "", "가나다", "480", "30", "10", "-2147483648", "99999999999999999999",
-      "0", "100 10", "+5", "-125", "-115", "7", "0", "0", "12abc", "x1F", "0",
-    ]);
-  });
-
-  test("starts afresh with the introduction, by button and by reload", async (t) => {
-    const page = await calculator(t);
-    const [start, after100] = terminalSteps(["100"]);
-    await typeLine(page, "100", after100.length);
-    await page.click("#restart");
-    await ready(page);
-    assert.equal(await view(page), start);
-    assert.equal(await page.evaluate(() => document.activeElement.id), "entry");
-    // The new run knows nothing of the old one: 10 is a base value again.
-    await typeAndCompare(assert, page, ["10", "5"]);
-
-    await page.reload();
-    await ready(page);
-    assert.equal(await view(page), start);
-  });
-
-  test("works with the keyboard alone", async (t) => {
-    const page = await calculator(t);
-    const [start, after100] = terminalSteps(["100"]);
-    await page.keyboard.type("100");
-    await page.keyboard.press("Enter");
-    await answered(page, after100.length);
-    assert.equal(await view(page), after100);
-    const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
-    const order = [];
-    for (const key of ["Tab", "Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"]) {
-      await page.keyboard.press(key);
-      order.push(await focused());
-    }
-    // The console view takes the focus too, so that the keys can scroll it.
-    assert.deepEqual(order, ["submit", "restart", "submit", "entry", "console"]);
-    await page.keyboard.press("Tab");
-    await page.keyboard.press("Tab");
-    await page.keyboard.press("Tab");
-    assert.equal(await focused(), "restart");
-    await page.keyboard.press("Enter");
-    await ready(page);
-    assert.equal(await view(page), start);
-  });
-
-  test("is labelled, and announces each answer once, in one polite region", async (t) => {
-    const page = await calculator(t);
-    const facts = await page.evaluate(() => ({
-      lang: document.documentElement.lang,
-      label: document.querySelector("label[for=entry]")?.textContent,
-      live: [...document.querySelectorAll("[aria-live], [role=log], [role=status], [role=alert]")].map(
-        (node) => [node.id, node.getAttribute("role"), node.getAttribute("aria-live")]),
-      plot: document.getElementById("plot").getAttribute("role"),
-    }));
-    assert.deepEqual(facts, { lang: "ko", label: "수치 입력", live: [["transcript", "log", "polite"]], plot: "img" });
-    // The log hears of each echo and each answer as one addition, the table too.
-    const [start, after100, afterTable] = terminalSteps(["100", "0"]);
-    await page.evaluate(() => {
-      window.added = [];
-      new MutationObserver((records) => {
-        for (const record of records) for (const node of record.addedNodes) window.added.push(node.textContent);
-      }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
+eachEngine((engine, shared) => {
+  describe("console view", () => {
+    test("shows the worked dialogue as a terminal does, typed entry by entry", async (t) => {
+      const page = await calculator(t, shared);
+      assert.equal(await activeId(page), "entry", "the input has the focus");
+      await typeAndCompare(assert, page, workedLines);
+      await page.screenshot(join(shots, `worked-dialogue-${engine.name}.png`));
     });
-    await typeLine(page, "100", after100.length);
-    await typeLine(page, "0", afterTable.length);
-    assert.deepEqual(await page.evaluate(() => window.added), [
-      "100\n", after100.slice(start.length + 4), "0\n", afterTable.slice(after100.length + 2),
-    ]);
-  });
-});
 
-describe("plot", () => {
-  // The change points and levels as the program's own table lists them.
-  function tableRows() {
-    const table = terminal(["0"]);
-    return [...table.matchAll(/^(\d+) +(\d+)%$/gm)].map(([, value, level]) => [Number(value), Number(level)]);
-  }
-
-  test("draws the 500 levels of the core with the table's change points", async (t) => {
-    const page = await calculator(t);
-    const rows = tableRows();
-    assert.equal(rows.length, 58);
-    assert.deepEqual(rows.at(-1), [500, 76], "the table's closing row");
-    const changePoints = rows.slice(0, -1);
-
-    const drawn = await page.evaluate(() => ({
-      levels: document.getElementById("curve").dataset.levels.split(" ").map(Number),
-      points: [...document.querySelectorAll("#change-points circle")].map(
-        (circle) => [Number(circle.dataset.value), Number(circle.dataset.level)]),
-    }));
-    assert.deepEqual(drawn.points, changePoints);
-    // Every value from its change point to the next has that change point's level.
-    const levels = [];
-    for (const [k, [value, level]] of changePoints.entries()) {
-      const end = k + 1 < changePoints.length ? changePoints[k + 1][0] : 501;
-      for (let v = value; v < end; ++v) levels.push(level);
-    }
-    assert.equal(drawn.levels.length, 500);
-    assert.deepEqual(drawn.levels, levels);
-  });
-
-  test("marks the value last accepted, with its level", async (t) => {
-    const page = await calculator(t);
-    const marker = () => page.evaluate(() => {
-      const m = document.getElementById("marker");
-      return m.getAttribute("visibility") === "visible" ? [Number(m.dataset.value), Number(m.dataset.level)] : null;
+    test("answers bad entries, values and sums out of range, the table, two numbers on a line and a sum of 0",
+         async (t) => {
+      const page = await calculator(t, shared);
+      await typeAndCompare(assert, page, [
+        "abc", "601", "-1", "", "가나다", "480", "30", "10", "-2147483648", "99999999999999999999",
+        "0", "100 10", "+5", "-125", "-115", "7", "0", "0", "12abc", "x1F", "0",
+      ]);
     });
-    assert.equal(await marker(), null, "nothing accepted yet");
-    const steps = [
-      ["100", [100, 57]], ["10", [110, 58]], ["-30", [80, 54]], ["1000", [80, 54]], ["abc", [80, 54]],
-      ["0", [80, 54]], ["0", [80, 54]], ["500", [500, 76]], ["-499", [1, 1]],
-    ];
-    const screens = terminalSteps(steps.map(([line]) => line));
-    for (const [k, [line, expected]] of steps.entries()) {
-      await typeLine(page, line, screens[k + 1].length);
-      assert.deepEqual(await marker(), expected, `after ${JSON.stringify(line)}, entry ${k + 1}`);
-    }
-    assert.match(await page.locator("#plot-note").textContent(), /\b1\b.*\b1%/);
-    await page.click("#restart");
-    assert.equal(await marker(), null, "a fresh start has accepted nothing");
-  });
-});
 
-describe("page", () => {
-  test("works opened as a local file, with no worker and no manifest", async () => {
-    const opened = await open(shared.browser, pathToFileURL(join(site, "index.html")).href);
-    try {
-      await typeAndCompare(assert, opened.page, ["100", "10"]);
-      assert.deepEqual(await opened.page.evaluate(() => ({
+    test("starts afresh with the introduction by the button, and a reload keeps the dialogue", async (t) => {
+      const page = await calculator(t, shared);
+      const [start, after100] = terminalSteps(["100"]);
+      await typeLine(page, "100", after100.length);
+      await page.click("#restart");
+      await ready(page);
+      assert.equal(await view(page), start);
+      assert.equal(await activeId(page), "entry");
+      // The new run knows nothing of the old one: 10 is a base value again.
+      await typeAndCompare(assert, page, ["10", "5"]);
+
+      // The address carries the dialogue, so a reload brings it back.
+      await page.reload();
+      await ready(page);
+      await answered(page, terminal(["10", "5"]).length);
+      assert.equal(await view(page), terminal(["10", "5"]));
+    });
+
+    test("works with the keyboard alone", async (t) => {
+      const page = await calculator(t, shared);
+      const [start, after100] = terminalSteps(["100"]);
+      await page.type("100");
+      await page.press("Enter");
+      await answered(page, after100.length);
+      assert.equal(await view(page), after100);
+      const order = [];
+      for (const key of ["Tab", "Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"]) {
+        await page.press(key);
+        order.push(await activeId(page));
+      }
+      // The console view takes the focus too, so that the keys can scroll it.
+      assert.deepEqual(order, ["submit", "restart", "submit", "entry", "console"]);
+      for (const key of ["Tab", "Tab", "Tab"]) await page.press(key);
+      assert.equal(await activeId(page), "restart");
+      await page.press("Enter");
+      await ready(page);
+      assert.equal(await view(page), start);
+    });
+
+    test("is labelled, and announces each answer once, in one polite region", async (t) => {
+      const page = await calculator(t, shared);
+      const facts = await page.evaluate(() => ({
+        lang: document.documentElement.lang,
+        label: document.querySelector("label[for=entry]")?.textContent,
+        live: [...document.querySelectorAll("[aria-live], [role=log], [role=status], [role=alert]")].map(
+          (node) => [node.id, node.getAttribute("role"), node.getAttribute("aria-live")]),
+        plot: document.getElementById("plot").getAttribute("role"),
+      }));
+      assert.deepEqual(facts, { lang: "ko", label: "수치 입력", live: [["transcript", "log", "polite"]], plot: "img" });
+      // The log hears of each echo and each answer as one addition, the table too.
+      const [start, after100, afterTable] = terminalSteps(["100", "0"]);
+      await page.evaluate(() => {
+        window.added = [];
+        new MutationObserver((records) => {
+          for (const record of records) for (const node of record.addedNodes) window.added.push(node.textContent);
+        }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
+      });
+      await typeLine(page, "100", after100.length);
+      await typeLine(page, "0", afterTable.length);
+      assert.deepEqual(await page.evaluate(() => window.added), [
+        "100\n", after100.slice(start.length + 4), "0\n", afterTable.slice(after100.length + 2),
+      ]);
+    });
+  });
+
+  describe("copy", () => {
+    // Six tables and more: blocks off screen, which the browser skips drawing.
+    const lines = ["100", "10", "0", "0", "0", "0", "0", "0", "0", "250", "-3"];
+
+    test("select all in the view and copy puts the terminal's transcript on the clipboard", async (t) => {
+      const page = await calculator(t, shared);
+      const expected = terminal(lines);
+      await submitAll(page, lines);
+      await answered(page, expected.length);
+      assert.equal(await view(page), expected);
+      const skipped = await page.evaluate(() => [...document.querySelectorAll("#transcript > .full")].filter(
+        (block) => block.getBoundingClientRect().bottom < document.getElementById("console").getBoundingClientRect().top).length);
+      assert.ok(skipped >= 2, `${skipped} blocks out of sight`);
+      // The keys reach the view as a person's do: Shift+Tab from the input.
+      await page.focus("#entry");
+      await page.press("Shift+Tab");
+      assert.equal(await activeId(page), "console");
+      await page.press("Control+A");
+      await page.press("Control+C");
+      assert.equal(await clipboardText(page), expected);
+    });
+  });
+
+  describe("address", () => {
+    // The address once it shows `expected`, or after a second; it changes at
+    // most a few times a second.
+    const hashOf = (page, expected) =>
+      page.waitFor((hash) => location.hash === hash, expected, 1000).catch(() => {})
+        .then(() => page.evaluate(() => location.hash));
+
+    test("a link enters its lines when the page opens, and the address follows what is entered", async (t) => {
+      const lines = ["100", "10", "-30", "0", "가 나,다", "0"];
+      const link = "#" + lines.slice(0, 3).map(encodeURIComponent).join(",");
+      const page = await calculator(t, shared, {}, "/" + link);
+      const steps = terminalSteps(lines);
+      await answered(page, steps[3].length);
+      assert.equal(await view(page), steps[3]);
+      assert.equal(await hashOf(page, link), link);
+      for (let k = 3; k < lines.length; ++k) await typeLine(page, lines[k], steps[k + 1].length);
+      assert.equal(await view(page), steps.at(-1));
+      const address = "#" + lines.map(encodeURIComponent).join(",");
+      assert.equal(await hashOf(page, address), address);
+
+      // The address opened anew gives the same screen (one page at a time:
+      // WebKitWebDriver drives one).
+      await page.close();
+      const again = await calculator(t, shared, {}, "/" + address);
+      await answered(again, steps.at(-1).length);
+      assert.equal(await view(again), steps.at(-1));
+    });
+
+    test("a restart clears it, another link opened in the page starts its dialogue, and a long one holds nothing",
+         async (t) => {
+      const page = await calculator(t, shared, {}, "/#100,10");
+      await answered(page, terminal(["100", "10"]).length);
+      await page.click("#restart");
+      await ready(page);
+      assert.equal(await hashOf(page, ""), "");
+      assert.equal(await view(page), terminal([]));
+
+      await page.evaluate(() => {
+        location.hash = "#480,30";
+      });
+      await answered(page, terminal(["480", "30"]).length);
+      assert.equal(await view(page), terminal(["480", "30"]));
+      assert.equal(await hashOf(page, "#480,30"), "#480,30");
+
+      // Entries past the bound: the address carries no line, not a part of them.
+      const many = Array.from({ length: 200 }, (_, k) => String(600 + k).padStart(10, "0"));
+      const [entered, then] = [["480", "30", ...many], ["480", "30", ...many, "5"]].map(terminalOfEntries);
+      await submitAll(page, many);
+      await answered(page, entered.length);
+      assert.equal(await view(page), entered);
+      assert.equal(await hashOf(page, ""), "");
+      await typeLine(page, "5", then.length);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(await hashOf(page, ""), "", "nor later");
+
+      // Nor does the page take such a link, which it never makes.
+      await page.close();
+      const long = await calculator(t, shared, {}, "/#" + many.join(","));
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await view(long), terminal([]));
+    });
+  });
+
+  describe("plot", () => {
+    // The change points and levels as the program's own table lists them.
+    function tableRows() {
+      const table = terminal(["0"]);
+      return [...table.matchAll(/^(\d+) +(\d+)%$/gm)].map(([, value, level]) => [Number(value), Number(level)]);
+    }
+
+    test("draws the 500 levels of the core with the table's change points", async (t) => {
+      const page = await calculator(t, shared);
+      const rows = tableRows();
+      assert.equal(rows.length, 58);
+      assert.deepEqual(rows.at(-1), [500, 76], "the table's closing row");
+      const changePoints = rows.slice(0, -1);
+
+      const drawn = await page.evaluate(() => ({
+        levels: document.getElementById("curve").dataset.levels.split(" ").map(Number),
+        points: [...document.querySelectorAll("#change-points circle")].map(
+          (circle) => [Number(circle.dataset.value), Number(circle.dataset.level)]),
+      }));
+      assert.deepEqual(drawn.points, changePoints);
+      // Every value from its change point to the next has that change point's level.
+      const levels = [];
+      for (const [k, [value, level]] of changePoints.entries()) {
+        const end = k + 1 < changePoints.length ? changePoints[k + 1][0] : 501;
+        for (let v = value; v < end; ++v) levels.push(level);
+      }
+      assert.equal(drawn.levels.length, 500);
+      assert.deepEqual(drawn.levels, levels);
+    });
+
+    test("marks the value last accepted, with its level", async (t) => {
+      const page = await calculator(t, shared);
+      const marker = () => page.evaluate(() => {
+        const m = document.getElementById("marker");
+        return m.getAttribute("visibility") === "visible" ? [Number(m.dataset.value), Number(m.dataset.level)] : null;
+      });
+      assert.equal(await marker(), null, "nothing accepted yet");
+      const steps = [
+        ["100", [100, 57]], ["10", [110, 58]], ["-30", [80, 54]], ["1000", [80, 54]], ["abc", [80, 54]],
+        ["0", [80, 54]], ["0", [80, 54]], ["500", [500, 76]], ["-499", [1, 1]],
+      ];
+      const screens = terminalSteps(steps.map(([line]) => line));
+      for (const [k, [line, expected]] of steps.entries()) {
+        await typeLine(page, line, screens[k + 1].length);
+        assert.deepEqual(await marker(), expected, `after ${JSON.stringify(line)}, entry ${k + 1}`);
+      }
+      assert.match(await page.evaluate(() => document.getElementById("plot-note").textContent), /\b1\b.*\b1%/);
+      await page.click("#restart");
+      assert.equal(await marker(), null, "a fresh start has accepted nothing");
+    });
+  });
+
+  describe("page", () => {
+    test("works opened as a local file, with no worker and no manifest", async (t) => {
+      const url = pathToFileURL(join(site, "index.html")).href;
+      const page = await shared.browser.open(url);
+      t.after(() => page.close());
+      await ready(page);
+      await typeAndCompare(assert, page, ["100", "10"]);
+      assert.deepEqual(await page.evaluate(() => ({
         manifest: document.querySelector("link[rel=manifest]") !== null,
         worker: navigator.serviceWorker?.controller ?? null,
       })), { manifest: false, worker: null });
-      assert.deepEqual(opened.problems, []);
-      assert.deepEqual(offSite(opened.requests, "file:"), []);
-    } finally {
-      await opened.close();
+      assert.deepEqual(page.problems, []);
+      assert.deepEqual(offSite(page.requests, "file:"), []);
+    });
+  });
+});
+
+describe("the built page", () => {
+  test("is exactly the page's files, each text with gzip and brotli twins of the same bytes", () => {
+    const names = readdirSync(site).sort();
+    const texts = pageFiles.filter((name) => !name.endsWith(".png"));
+    assert.deepEqual(names, [...pageFiles, ...texts.map((name) => `${name}.gz`), ...texts.map((name) => `${name}.br`)].sort());
+    for (const name of texts) {
+      const bytes = readFileSync(join(site, name));
+      assert.deepEqual(gunzipSync(readFileSync(join(site, `${name}.gz`))), bytes, `${name}.gz`);
+      assert.deepEqual(brotliDecompressSync(readFileSync(join(site, `${name}.br`))), bytes, `${name}.br`);
     }
   });
 
-  test("weighs at most 200 KB with its scripts, module, manifest, worker and icons", () => {
+  test("weighs at most 100 KB with its scripts, module, manifest, worker and icons", () => {
     const bytes = pageFiles.reduce((sum, name) => sum + statSync(join(site, name)).size, 0);
-    assert.ok(bytes <= 200_000, `${bytes} bytes`);
+    assert.ok(bytes <= 100_000, `${bytes} bytes`);
   });
 });

@@ -1,0 +1,332 @@
+// The three browser engines, each driven by the client its driver speaks, behind
+// one small page API, so that a test is written once and runs in each:
+// - Chromium, with playwright-core (CDP);
+// - Firefox ESR, with puppeteer-core (WebDriver BiDi);
+// - WebKit, the engine of every iPhone browser: WebKitGTK's MiniBrowser through
+//   WebKitWebDriver (classic WebDriver, with selenium-webdriver), under Xvfb.
+// Each uses the browser installed on this machine and downloads none.
+//
+// A page has: goto(url, { until }), reload(), evaluate(fn, arg), waitFor(fn,
+// arg, timeout), focus(selector), click(selector), type(text), press(keys),
+// screenshot(path), pdf(), close(), and `problems`, the errors the engine
+// reported. `raw` is the client's own page, for what only one engine can do.
+import { spawn } from "node:child_process";
+import { existsSync, statSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { delimiter, join } from "node:path";
+import { after, before, describe } from "node:test";
+
+import { chromium } from "playwright-core";
+import puppeteer from "puppeteer-core";
+import { Builder, Key } from "selenium-webdriver";
+
+// The first of `names` on the PATH, or what the variable `setting` names.
+function installed(setting, names, what) {
+  if (process.env[setting]) return process.env[setting];
+  for (const folder of (process.env.PATH ?? "").split(delimiter)) {
+    for (const name of names) {
+      const candidate = join(folder, name);
+      if (existsSync(candidate) && statSync(candidate).isFile()) return candidate;
+    }
+  }
+  throw new Error(`no ${what} on the PATH (install it, or set ${setting})`);
+}
+
+// WebKitGTK's MiniBrowser is not on the PATH: it lives in the library's folder.
+function miniBrowser() {
+  if (process.env.MINIBROWSER) return process.env.MINIBROWSER;
+  for (const folder of ["/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib",
+                        "/usr/libexec"]) {
+    for (const version of ["webkit2gtk-4.1", "webkit2gtk-4.0", "webkitgtk-6.0"]) {
+      const candidate = join(folder, version, "MiniBrowser");
+      if (existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error("no WebKitGTK MiniBrowser (install Debian's webkit2gtk-driver, or set MINIBROWSER)");
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `fn(arg)` in the page until it is true, through navigations, which
+// end a script that runs across them; returns its value.
+async function poll(page, fn, arg, timeout = 10_000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(fn, arg).catch(() => undefined);
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`waited ${timeout} ms for ${fn.toString().slice(0, 120)}`);
+    await sleep(20);
+  }
+}
+
+// Waits until the document at `url` has begun to load: the navigation has
+// committed, the document may still be parsing.
+const committed = (page, url) => poll(page, (to) => location.href === to, new URL(url).href, 60_000);
+
+// Key chords as "Control+A": the modifiers, then the key.
+const chord = (keys) => keys.split("+");
+
+// The page in Chromium as a person has it: no background traffic, which the
+// page must not need.
+const chromiumArgs = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                      "--disable-component-update", "--disable-sync"];
+
+const chromiumEngine = {
+  name: "chromium",
+  async launch() {
+    const browser = await chromium.launch({ executablePath: installed("CHROMIUM", ["chromium", "chromium-browser",
+                                                                                   "google-chrome"], "Chromium"),
+                                            args: chromiumArgs });
+    return {
+      async open(url, options = {}) {
+        const context = await browser.newContext({
+          viewport: { width: options.width ?? 1280, height: options.height ?? 900 },
+          isMobile: options.mobile ?? false, hasTouch: options.mobile ?? false,
+          deviceScaleFactor: options.mobile ? 2 : 1, colorScheme: options.colorScheme ?? "light",
+          bypassCSP: options.bypassCSP ?? false, javaScriptEnabled: options.javaScript ?? true,
+        });
+        const raw = await context.newPage();
+        return playwrightPage(raw, context, url, options);
+      },
+      close: () => browser.close(),
+    };
+  },
+};
+
+async function playwrightPage(raw, context, url, options) {
+  const problems = [];
+  const requests = [];
+  raw.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  raw.on("console", (message) => {
+    if (message.type() === "error" || message.type() === "warning") problems.push(`console: ${message.text()}`);
+  });
+  raw.on("request", (request) => requests.push(request.url()));
+  await options.setup?.(context, raw);
+  const page = {
+    raw, context, problems, requests, engine: "chromium",
+    goto: (to, { until = "load" } = {}) => raw.goto(to, { waitUntil: until }),
+    reload: () => raw.reload(),
+    evaluate: (fn, arg) => raw.evaluate(fn, arg),
+    waitFor: (fn, arg, timeout = 10_000) => raw.waitForFunction(fn, arg, { timeout }).then((handle) => handle.jsonValue()),
+    focus: (selector) => raw.focus(selector),
+    click: (selector) => (options.mobile ? raw.tap(selector) : raw.click(selector)),
+    type: (text) => raw.keyboard.type(text),
+    press: (keys) => raw.keyboard.press(keys),
+    screenshot: (path, { fullPage = true } = {}) => raw.screenshot({ path, fullPage }),
+    pdf: () => raw.pdf(),
+    close: () => context.close(),
+  };
+  if (url) await page.goto(url, { until: options.until });
+  return page;
+}
+
+const firefoxEngine = {
+  name: "firefox",
+  async launch() {
+    const browser = await puppeteer.launch({
+      browser: "firefox", headless: true,
+      executablePath: installed("FIREFOX", ["firefox-esr", "firefox"], "Firefox"),
+    });
+    return {
+      async open(url, options = {}) {
+        const context = await browser.createBrowserContext();
+        const raw = await context.newPage();
+        await raw.setViewport({ width: options.width ?? 1280, height: options.height ?? 900,
+                                deviceScaleFactor: options.mobile ? 2 : 1 });
+        const problems = [];
+        raw.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+        raw.on("console", (message) => {
+          if (message.type() === "error" || message.type() === "warn") problems.push(`console: ${message.text()}`);
+        });
+        const page = {
+          raw, problems, requests: [], engine: "firefox",
+          async goto(to, { until = "load" } = {}) {
+            if (until !== "commit") return raw.goto(to, { waitUntil: until });
+            raw.goto(to).catch(() => {});
+            return committed(page, to);
+          },
+          reload: () => raw.reload(),
+          evaluate: (fn, arg) => raw.evaluate(fn, arg),
+          waitFor: (fn, arg, timeout = 10_000) => poll(page, fn, arg, timeout),
+          focus: (selector) => raw.focus(selector),
+          click: (selector) => raw.click(selector),
+          type: (text) => raw.keyboard.type(text),
+          async press(keys) {
+            const [key, ...modifiers] = chord(keys).reverse();
+            for (const modifier of modifiers.reverse()) await raw.keyboard.down(modifier);
+            await raw.keyboard.press(key.length === 1 ? key.toLowerCase() : key);
+            for (const modifier of modifiers.reverse()) await raw.keyboard.up(modifier);
+          },
+          screenshot: (path, { fullPage = true } = {}) => raw.screenshot({ path, fullPage }),
+          pdf: () => raw.pdf(),
+          close: () => context.close(),
+        };
+        if (url) await page.goto(url, { until: options.until });
+        return page;
+      },
+      close: () => browser.close(),
+    };
+  },
+};
+
+// A free port on the loopback, for a driver to listen on.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// A program of the test's own, ended with the tests: its whole process group.
+function start(command, args, env = process.env) {
+  const child = spawn(command, args, { env, detached: true, stdio: ["ignore", "ignore", "inherit", "pipe"] });
+  return { child, stop: () => { try { process.kill(-child.pid, "SIGTERM"); } catch { /* gone already */ } } };
+}
+
+const webkitKeys = { Enter: Key.ENTER, Tab: Key.TAB, Shift: Key.SHIFT, Control: Key.CONTROL, Meta: Key.META,
+                     ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, Backspace: Key.BACK_SPACE,
+                     Escape: Key.ESCAPE };
+
+// MiniBrowser's window cannot be narrower than its toolbar (about 450 pixels):
+// a phone's width is a frame of that size, whose document has the viewport,
+// the media queries and the scrolling of a phone's screen.
+const narrowest = 480;
+
+const webkitEngine = {
+  name: "webkit",
+  async launch() {
+    const binary = miniBrowser();
+    const driverPath = installed("WEBKIT_WEBDRIVER", ["WebKitWebDriver"], "WebKitWebDriver");
+    // A display of its own, whose number Xvfb picks and writes to fd 3.
+    const xvfb = start(installed("XVFB", ["Xvfb"], "Xvfb"), ["-displayfd", "3", "-screen", "0", "1600x1200x24",
+                                                            "-nolisten", "tcp"]);
+    const display = await new Promise((resolve, reject) => {
+      let text = "";
+      xvfb.child.stdio[3].on("data", (data) => {
+        text += data;
+        if (text.includes("\n")) resolve(`:${text.trim()}`);
+      });
+      xvfb.child.on("exit", () => reject(new Error("Xvfb did not start")));
+    });
+    const port = await freePort();
+    const driver = start(driverPath, [`--port=${port}`], { ...process.env, DISPLAY: display });
+    const server = `http://127.0.0.1:${port}`;
+    for (let tries = 0; ; ++tries) {
+      const up = await fetch(`${server}/status`).then((response) => response.ok, () => false);
+      if (up) break;
+      if (tries > 100) throw new Error("WebKitWebDriver did not start");
+      await sleep(50);
+    }
+    return {
+      // Each page is a session of its own: a new MiniBrowser with nothing stored.
+      async open(url, options = {}) {
+        const args = ["--automation", ...(options.colorScheme === "dark" ? ["--dark-mode"] : [])];
+        const session = await new Builder().usingServer(server).withCapabilities({
+          browserName: "MiniBrowser", "webkitgtk:browserOptions": { binary, args },
+          pageLoadStrategy: options.until === "commit" ? "none" : "normal",
+        }).build();
+        return webkitPage(session, url, options);
+      },
+      close() {
+        driver.stop();
+        xvfb.stop();
+      },
+    };
+  },
+};
+
+async function webkitPage(session, url, options) {
+  const width = options.width ?? 1280;
+  const height = options.height ?? 900;
+  const framed = width < narrowest;
+  const window = session.manage().window();
+  // The window's bars take what the viewport lacks of its outer size.
+  await window.setRect({ width: Math.max(width, narrowest) + 40, height: height + 200 });
+  const [innerWidth, innerHeight, outerWidth, outerHeight] = await session.executeScript(
+    "return [innerWidth, innerHeight, outerWidth, outerHeight]");
+  await window.setRect({ width: framed ? outerWidth : width + outerWidth - innerWidth,
+                         height: (framed ? height + 40 : height) + outerHeight - innerHeight });
+  const run = (fn, arg) => session.executeScript(`return (${fn})(arguments[0]);`, arg);
+  const actions = () => session.actions();
+  const page = {
+    raw: session, problems: [], requests: [], engine: "webkit",
+    async goto(to) {
+      if (!framed) {
+        await session.get(to);
+        if (options.until === "commit") await committed(page, to);
+        return;
+      }
+      // The frame is the server's own (see serve), of the page's origin, so
+      // that the page may take the focus inside it.
+      await session.switchTo().defaultContent();
+      const { origin } = new URL(to);
+      await session.get(`${origin}/frame.html?${new URLSearchParams({ src: to.slice(origin.length), width, height })}`);
+      await session.switchTo().frame(0);
+      if (options.until === "commit") await committed(page, to);
+      else await poll(page, () => document.readyState === "complete", undefined, 60_000);
+    },
+    async reload() {
+      if (!framed) return session.navigate().refresh();
+      await run(() => {
+        window.reloading = true;
+        setTimeout(() => location.reload());
+      });
+      await poll(page, () => !window.reloading && document.readyState === "complete", undefined, 60_000);
+    },
+    evaluate: run,
+    waitFor: (fn, arg, timeout = 10_000) => poll(page, fn, arg, timeout),
+    focus: (selector) => run((s) => document.querySelector(s).focus(), selector),
+    click: (selector) => session.findElement({ css: selector }).click(),
+    type: (text) => actions().sendKeys(text).perform(),
+    async press(keys) {
+      const [key, ...modifiers] = chord(keys).reverse().map((name) => webkitKeys[name] ?? name.toLowerCase());
+      let sequence = actions();
+      for (const modifier of modifiers.reverse()) sequence = sequence.keyDown(modifier);
+      sequence = sequence.sendKeys(key);
+      for (const modifier of modifiers.reverse()) sequence = sequence.keyUp(modifier);
+      await sequence.perform();
+    },
+    async screenshot(path) {
+      if (framed) await session.switchTo().defaultContent();
+      const png = framed ? await session.findElement({ css: "iframe" }).takeScreenshot() : await session.takeScreenshot();
+      if (framed) await session.switchTo().frame(0);
+      writeFileSync(path, Buffer.from(png, "base64"));
+    },
+    pdf: null,  // WebKitWebDriver has no Print command
+    close: () => session.quit(),
+  };
+  if (url) await page.goto(url);
+  return page;
+}
+
+export const engines = [chromiumEngine, firefoxEngine, webkitEngine];
+
+// A page that may be closed early in a test and again at its end.
+function closedOnce(page) {
+  let closing = null;
+  const close = page.close;
+  page.close = () => (closing ??= close());
+  return page;
+}
+
+// Runs `body(engine, shared)` in a suite for each engine (or those `only`
+// names), with `shared.browser` launched before its tests and closed after.
+export function eachEngine(body, { only } = {}) {
+  for (const engine of engines.filter((e) => !only || only.includes(e.name))) {
+    describe(engine.name, () => {
+      const shared = { engine: engine.name };
+      before(async () => {
+        const browser = await engine.launch();
+        shared.browser = { ...browser, open: async (...args) => closedOnce(await browser.open(...args)) };
+      });
+      after(async () => {
+        await shared.browser?.close();
+      });
+      body(engine, shared);
+    });
+  }
+}
