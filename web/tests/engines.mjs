@@ -8,8 +8,8 @@
 //
 // A page has: goto(url, { until }), reload(), evaluate(fn, arg), waitFor(fn,
 // arg, timeout), focus(selector), click(selector), type(text), press(keys),
-// screenshot(path), pdf(), close(), and `problems`, the errors the engine
-// reported. `raw` is the client's own page, for what only one engine can do.
+// drag(from, to), screenshot(path), pdf(), close(), and `problems`, the errors
+// the engine reported. `raw` is the client's own page, for what only one engine can do.
 import { spawn } from "node:child_process";
 import { existsSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
@@ -18,7 +18,7 @@ import { after, before, describe } from "node:test";
 
 import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
-import { Builder, Key } from "selenium-webdriver";
+import { Builder, Key, Origin } from "selenium-webdriver";
 
 // The first of `names` on the PATH, or what the variable `setting` names.
 function installed(setting, names, what) {
@@ -71,12 +71,17 @@ const chord = (keys) => keys.split("+");
 const chromiumArgs = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                       "--disable-component-update", "--disable-sync"];
 
+const chromiumPath = () => installed("CHROMIUM", ["chromium", "chromium-browser", "google-chrome"], "Chromium");
+
+// Chromium with a profile in `folder`, as a person's is: unlike the contexts
+// of a launched browser, which are private windows, it can install a page.
+export const launchChromiumWithProfile = (folder) =>
+  chromium.launchPersistentContext(folder, { executablePath: chromiumPath(), args: chromiumArgs });
+
 const chromiumEngine = {
   name: "chromium",
   async launch() {
-    const browser = await chromium.launch({ executablePath: installed("CHROMIUM", ["chromium", "chromium-browser",
-                                                                                   "google-chrome"], "Chromium"),
-                                            args: chromiumArgs });
+    const browser = await chromium.launch({ executablePath: chromiumPath(), args: chromiumArgs });
     return {
       async open(url, options = {}) {
         const context = await browser.newContext({
@@ -112,6 +117,12 @@ async function playwrightPage(raw, context, url, options) {
     click: (selector) => (options.mobile ? raw.tap(selector) : raw.click(selector)),
     type: (text) => raw.keyboard.type(text),
     press: (keys) => raw.keyboard.press(keys),
+    async drag(from, to) {
+      await raw.mouse.move(from.x, from.y);
+      await raw.mouse.down();
+      await raw.mouse.move(to.x, to.y, { steps: 5 });
+      await raw.mouse.up();
+    },
     screenshot: (path, { fullPage = true } = {}) => raw.screenshot({ path, fullPage }),
     pdf: () => raw.pdf(),
     close: () => context.close(),
@@ -156,6 +167,12 @@ const firefoxEngine = {
             for (const modifier of modifiers.reverse()) await raw.keyboard.down(modifier);
             await raw.keyboard.press(key.length === 1 ? key.toLowerCase() : key);
             for (const modifier of modifiers.reverse()) await raw.keyboard.up(modifier);
+          },
+          async drag(from, to) {
+            await raw.mouse.move(from.x, from.y);
+            await raw.mouse.down();
+            await raw.mouse.move(to.x, to.y, { steps: 5 });
+            await raw.mouse.up();
           },
           screenshot: (path, { fullPage = true } = {}) => raw.screenshot({ path, fullPage }),
           pdf: () => raw.pdf(),
@@ -289,6 +306,10 @@ async function webkitPage(session, url, options) {
       sequence = sequence.sendKeys(key);
       for (const modifier of modifiers.reverse()) sequence = sequence.keyUp(modifier);
       await sequence.perform();
+    },
+    async drag(from, to) {
+      const at = ({ x, y }) => ({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
+      await actions().move(at(from)).press().move({ ...at(to), duration: 100 }).release().perform();
     },
     async screenshot(path) {
       if (framed) await session.switchTo().defaultContent();

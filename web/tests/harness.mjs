@@ -23,7 +23,7 @@ mkdirSync(shots, { recursive: true });
 // worker itself.
 export function workerFiles(folder = site) {
   const worker = readFileSync(join(folder, "sw.js"), "utf8");
-  return Object.fromEntries([...worker.matchAll(/"([^"]+)":"([0-9a-f]{64})"/g)].map(([, name, hash]) => [name, hash]));
+  return Object.fromEntries([...worker.matchAll(/"([^"]+)":\s*"([0-9a-f]{64})"/g)].map(([, name, hash]) => [name, hash]));
 }
 export const pageFiles = [...Object.keys(workerFiles()), "sw.js"];
 
@@ -53,12 +53,17 @@ function link(latency, bytesPerSecond) {
 // Serves the page's files from `folder` (or the folder that a function `folder`
 // returns at each request) on a port of its own, gzipped for clients that take
 // it, as a host that compresses does. `refuse` names files it answers with 404,
-// as if they were lost; `latency` and `bytesPerSecond` make the link slow.
+// as if they were lost; `latency` and `bytesPerSecond` make the link slow, and
+// the files in `hold` wait for release().
 // frame.html?src=&width=&height= is the test's own: the page in a frame of that
 // size, where an engine's window cannot be that small.
-export async function serve({ folder = site, refuse = [], latency = 0, bytesPerSecond = 0 } = {}) {
+export async function serve({ folder = site, refuse = [], latency = 0, bytesPerSecond = 0, hold = [] } = {}) {
   const send = bytesPerSecond ? link(latency, bytesPerSecond) : (response, body) => response.end(body);
-  const server = createServer((request, response) => {
+  let release;
+  const released = new Promise((resolve) => {
+    release = resolve;
+  });
+  const server = createServer(async (request, response) => {
     const url = new URL(request.url, "http://localhost");
     if (url.pathname === "/frame.html") {
       const { src, width, height } = Object.fromEntries(url.searchParams);
@@ -72,6 +77,7 @@ export async function serve({ folder = site, refuse = [], latency = 0, bytesPerS
       response.writeHead(404).end();
       return;
     }
+    if (hold.includes(name)) await released;
     const from = typeof folder === "function" ? folder() : folder;
     const gzip = /\bgzip\b/.test(request.headers["accept-encoding"] ?? "") && existsSync(join(from, `${name}.gz`));
     const body = readFileSync(join(from, gzip ? `${name}.gz` : name));
@@ -82,6 +88,8 @@ export async function serve({ folder = site, refuse = [], latency = 0, bytesPerS
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return {
     origin: `http://127.0.0.1:${server.address().port}`,
+    // Answers the requests for the files in `hold`, which wait until then.
+    release,
     // Ends every connection too: a browser keeps them open for the next request.
     close() {
       server.close();

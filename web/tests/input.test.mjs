@@ -1,198 +1,232 @@
-// Typing always lands: in the input wherever one clicks, before the core is
-// ready, pasted as many lines, composed with a Korean input method, recalled
-// with the arrow keys; and the page says so when it cannot work.
+// Typing always lands, in each engine: from the first paint on a slow link,
+// before the core is ready, in the input wherever one clicks, pasted as many
+// lines, recalled with the arrow keys, composed with a Korean input method; and
+// the page says so when it cannot work.
 import assert from "node:assert/strict";
-import { describe, test } from "node:test";
+import { after, before, describe, test } from "node:test";
 
-import { answered, browserAndServer, open, serve, terminal, terminalSteps, typeLine, view } from "./harness.mjs";
+import { eachEngine } from "./engines.mjs";
+import { answered, clipboardText, copyToClipboard, ready, serve, submitAll, terminal, terminalSteps, typeLine,
+         view } from "./harness.mjs";
 
-const shared = browserAndServer();
-
-async function calculator(t, options, extra) {
-  const opened = await open(shared.browser, shared.server.origin + "/", options, extra);
-  t.after(() => opened.close());
-  return opened;
-}
+let server;
+before(async () => {
+  server = await serve();
+});
+after(() => server.close());
 
 const focused = (page) => page.evaluate(() => document.activeElement.id);
 
-// A connection of 50 KB/s each way with 400 ms of latency.
-async function slowNetwork(context, page) {
-  const cdp = await context.newCDPSession(page);
-  await cdp.send("Network.enable");
-  await cdp.send("Network.emulateNetworkConditions", {
-    offline: false, latency: 400, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024,
-  });
+// A page of `host` (the shared server unless given), closed at the end of the test.
+async function calculator(t, shared, options = {}, host = server) {
+  const page = await shared.browser.open(host.origin + "/", options);
+  t.after(() => page.close());
+  if (options.until !== "commit") await ready(page);
+  return page;
 }
 
-describe("focus", () => {
-  test("a click in the console view puts the focus in the input, a selection to copy stays", async (t) => {
-    const { page } = await calculator(t);
-    const [, after100] = terminalSteps(["100"]);
-    await typeLine(page, "100", after100.length);
-    await page.click("#restart");
-    await page.click("#console", { position: { x: 40, y: 200 } });
-    assert.equal(await focused(page), "entry");
-
-    // Dragging across the start of the first line selects it; the focus stays
-    // where the press put it.
-    const line = await page.evaluate(() => {
-      const range = document.createRange();
-      const text = document.getElementById("transcript").firstElementChild.firstChild;
-      range.setStart(text, 0);
-      range.setEnd(text, 12);
-      const box = range.getBoundingClientRect();
-      return { x: box.left, y: box.top + box.height / 2, right: box.right };
+eachEngine((engine, shared) => {
+  describe("before the core is ready", () => {
+    test("on a slow link, what is typed from the first paint is answered once the core is ready", async (t) => {
+      // 50 KB/s with 400 ms before each response, and the page's scripts held
+      // back until the typing is done, so that it always comes before them.
+      const slow = await serve({ latency: 400, bytesPerSecond: 50 * 1024, hold: ["plot.js", "page.js"] });
+      t.after(() => slow.close());
+      const page = await calculator(t, shared, { until: "commit" }, slow);
+      // The input is on screen once the style has come (before it, the
+      // browser draws nothing) and shows it.
+      await page.waitFor(() => {
+        const form = document.getElementById("entry-form");
+        const style = form && getComputedStyle(form);
+        return style?.display === "flex" && style.visibility === "visible";
+      }, undefined, 30_000);
+      const scriptsRan = () => page.evaluate(() => typeof window.resistPlot !== "undefined");
+      assert.equal(await scriptsRan(), false, "the input shows before page.js has come");
+      await page.type("100");
+      await page.press("Enter");
+      assert.equal(await scriptsRan(), false, "Enter came before page.js");
+      await page.type("10");
+      await page.press("Enter");
+      assert.equal(await page.evaluate(() => document.getElementById("entry").value), "", "each line was taken");
+      slow.release();
+      const expected = terminal(["100", "10"]);
+      await answered(page, expected.length, 30_000);
+      assert.equal(await view(page), expected);
+      assert.equal(await page.evaluate(() => location.pathname), "/", "nothing navigated");
+      assert.deepEqual(page.problems, []);
     });
-    await page.mouse.move(line.x + 1, line.y);
-    await page.mouse.down();
-    await page.mouse.move(line.right - 2, line.y, { steps: 5 });
-    await page.mouse.up();
-    const selected = await page.evaluate(() => window.getSelection().toString());
-    assert.ok(selected.length > 10 && terminal([]).startsWith(selected), JSON.stringify(selected));
-    assert.notEqual(await focused(page), "entry");
+
+    test("lines typed while core.js is on its way wait, the page says so, and they are answered in order",
+         async (t) => {
+      const held = await serve({ hold: ["core.js"] });
+      t.after(() => held.close());
+      const page = await calculator(t, shared, { until: "commit" }, held);
+      await page.waitFor(() => typeof window.resistPlot !== "undefined");
+      assert.equal(await page.evaluate(() => document.getElementById("console").dataset.core), "loading");
+      await typeLine(page, "100", 0);
+      await typeLine(page, "10", 0);
+      const status = () => page.evaluate(() => document.getElementById("status").textContent);
+      assert.match(await status(), /입력한 2줄/);
+      held.release();
+      const expected = terminal(["100", "10"]);
+      await answered(page, expected.length, 30_000);
+      assert.equal(await view(page), expected);
+      assert.equal(await page.evaluate(() => document.getElementById("status").hidden), true);
+    });
+
+    test("a core that cannot be loaded is said so in the console", async (t) => {
+      const broken = await serve({ refuse: ["core.js"] });
+      t.after(() => broken.close());
+      const page = await calculator(t, shared, { until: "commit" }, broken);
+      await page.waitFor(() => document.getElementById("console")?.dataset.core === "failed");
+      const status = await page.evaluate(() => {
+        const line = document.getElementById("status");
+        return { text: line.textContent, role: line.getAttribute("role"), shown: line.checkVisibility() };
+      });
+      assert.match(status.text, /계산기를 불러오지 못했습니다/);
+      assert.deepEqual([status.role, status.shown], ["alert", true]);
+    });
   });
 
-  test("the input keeps the focus when 입력 is clicked or tapped", async (t) => {
-    for (const options of [{}, { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true }]) {
-      const { page } = await calculator(t, options);
+  describe("focus", () => {
+    test("a click in the console view puts the focus in the input, a selection to copy stays", async (t) => {
+      const page = await calculator(t, shared);
       const [, after100] = terminalSteps(["100"]);
-      await page.fill("#entry", "100");
-      if (options.hasTouch) await page.tap("#submit");
-      else await page.click("#submit");
+      await typeLine(page, "100", after100.length);
+      await page.click("#restart");
+      await ready(page);
+      await page.click("#console");
+      assert.equal(await focused(page), "entry");
+
+      // Dragging across the start of the first line selects it; the focus stays
+      // where the press put it.
+      const line = await page.evaluate(() => {
+        const range = document.createRange();
+        const text = document.getElementById("transcript").firstElementChild.firstChild;
+        range.setStart(text, 0);
+        range.setEnd(text, 12);
+        const box = range.getBoundingClientRect();
+        return { x: box.left, y: box.top + box.height / 2, right: box.right };
+      });
+      await page.drag({ x: line.x + 1, y: line.y }, { x: line.right - 2, y: line.y });
+      const selected = await page.evaluate(() => window.getSelection().toString());
+      assert.ok(selected.length > 10 && terminal([]).startsWith(selected), JSON.stringify(selected));
+      assert.notEqual(await focused(page), "entry");
+    });
+
+    test("the input keeps the focus when 입력 is clicked", async (t) => {
+      const page = await calculator(t, shared);
+      const [, after100] = terminalSteps(["100"]);
+      await page.focus("#entry");
+      await page.type("100");
+      await page.click("#submit");
       await answered(page, after100.length);
       assert.equal(await view(page), after100);
-      assert.equal(await focused(page), "entry", options.hasTouch ? "tapped" : "clicked");
-    }
-  });
-});
-
-describe("before the core is ready", () => {
-  test("lines typed while it loads are kept, shown as waiting, and answered in order", async (t) => {
-    const { page, problems } = await calculator(t, {}, { setup: slowNetwork, waitUntilReady: false });
-    // The input shows once the page's script runs, long before the core is there.
-    await page.waitForFunction(() => document.documentElement.classList.contains("live"));
-    assert.match(await page.locator("#status").textContent(), /불러오는/);
-    assert.equal(await page.evaluate(() => document.getElementById("console").dataset.core), "loading");
-    await page.type("#entry", "100");
-    await page.press("#entry", "Enter");
-    await page.type("#entry", "10");
-    await page.press("#entry", "Enter");
-    // The core takes seconds at this speed: the two lines wait, and the page says so.
-    assert.match(await page.locator("#status").textContent(), /입력한 2줄/);
-    const expected = terminal(["100", "10"]);
-    await answered(page, expected.length, 30_000);
-    assert.equal(await view(page), expected);
-    assert.equal(await page.locator("#status").isVisible(), false);
-    assert.deepEqual(problems, []);
-  });
-
-  test("a core that cannot be loaded is said so in the console", async (t) => {
-    const broken = await serve(undefined, ["core.js"]);
-    t.after(() => broken.close());
-    const opened = await open(shared.browser, broken.origin + "/", {}, { waitUntilReady: false });
-    t.after(() => opened.close());
-    const { page } = opened;
-    await page.waitForFunction(() => document.getElementById("console").dataset.core === "failed");
-    const status = page.locator("#status");
-    assert.match(await status.textContent(), /계산기를 불러오지 못했습니다/);
-    assert.equal(await status.getAttribute("role"), "alert");
-    assert.equal(await status.isVisible(), true);
-  });
-
-  test("without JavaScript the page says that it needs it", async (t) => {
-    const context = await shared.browser.newContext({ javaScriptEnabled: false });
-    t.after(() => context.close());
-    const page = await context.newPage();
-    await page.goto(shared.server.origin + "/");
-    assert.match(await page.locator("noscript .noscript, .noscript").first().textContent(), /JavaScript/);
-    assert.equal(await page.locator(".noscript").isVisible(), true);
-    assert.equal(await page.locator("#status").isVisible(), false, "no loading line that never ends");
-  });
-});
-
-describe("lines", () => {
-  async function clipboardPage(t) {
-    const opened = await calculator(t, {}, {
-      setup: (context) => context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: shared.server.origin }),
+      assert.equal(await focused(page), "entry");
     });
-    return opened.page;
-  }
-
-  async function paste(page, text) {
-    await page.evaluate((value) => navigator.clipboard.writeText(value), text);
-    await page.focus("#entry");
-    await page.keyboard.press("Control+V");
-  }
-
-  test("a pasted block is that many entries, the last piece staying in the input", async (t) => {
-    const page = await clipboardPage(t);
-    await paste(page, "100\n10\r\n-30");
-    const expected = terminal(["100", "10"]);
-    await answered(page, expected.length);
-    assert.equal(await view(page), expected);
-    assert.equal(await page.inputValue("#entry"), "-30");
-
-    // Pasted into the middle of what is typed: the text before joins the first
-    // line, the text after stays behind the last piece.
-    await page.fill("#entry", "-3");
-    await page.evaluate(() => document.getElementById("entry").setSelectionRange(1, 1));
-    await paste(page, "7\n0\n4");
-    const then = terminal(["100", "10", "-7", "0"]);
-    await answered(page, then.length);
-    assert.equal(await view(page), then);
-    assert.equal(await page.inputValue("#entry"), "43");
   });
 
-  test("lines entered faster than the answers come are each echoed after the prompt that reads them", async (t) => {
-    const { page } = await calculator(t);
-    const lines = ["100", "10 -30", "abc", "0", "0", "601", "5"];
-    await page.evaluate((all) => {
-      const form = document.getElementById("entry-form");
-      const entry = document.getElementById("entry");
-      for (const line of all) {
-        entry.value = line;
-        form.requestSubmit();
+  describe("lines", () => {
+    async function paste(page, text) {
+      await copyToClipboard(page, text);
+      await page.focus("#entry");
+      await page.press("Control+V");
+    }
+
+    test("a pasted block is that many entries, the last piece staying in the input", async (t) => {
+      const page = await calculator(t, shared);
+      await paste(page, "100\n10\r\n-30");
+      const expected = terminal(["100", "10"]);
+      await answered(page, expected.length);
+      assert.equal(await view(page), expected);
+      assert.equal(await page.evaluate(() => document.getElementById("entry").value), "-30");
+
+      // Pasted into the middle of what is typed: the text before joins the first
+      // line, the text after stays behind the last piece.
+      await page.evaluate(() => {
+        const entry = document.getElementById("entry");
+        entry.value = "-3";
+        entry.setSelectionRange(1, 1);
+      });
+      await paste(page, "7\n0\n4");
+      const then = terminal(["100", "10", "-7", "0"]);
+      await answered(page, then.length);
+      assert.equal(await view(page), then);
+      assert.equal(await page.evaluate(() => document.getElementById("entry").value), "43");
+    });
+
+    test("what the clipboard holds is what a paste enters", async (t) => {
+      // The test's own copy, checked once: the clipboard round trip is exact.
+      const page = await calculator(t, shared);
+      await copyToClipboard(page, "가 1\n\n2\r\n");
+      assert.equal(await clipboardText(page), "가 1\n\n2\n");
+    });
+
+    test("lines entered faster than the answers come are each echoed after the prompt that reads them", async (t) => {
+      const page = await calculator(t, shared);
+      const lines = ["100", "10 -30", "abc", "0", "0", "601", "5"];
+      await submitAll(page, lines);
+      const expected = terminal(lines);
+      await answered(page, expected.length);
+      assert.equal(await view(page), expected);
+    });
+
+    test("arrow up and down recall the lines entered before, and the line being typed", async (t) => {
+      const page = await calculator(t, shared);
+      const steps = terminalSteps(["100", "10", "10", "10"]);
+      for (const [k, line] of ["100", "10", "10"].entries()) await typeLine(page, line, steps[k + 1].length);
+      await page.type("-5");
+      const seen = [];
+      for (const key of ["ArrowUp", "ArrowUp", "ArrowUp", "ArrowDown", "ArrowDown", "ArrowDown"]) {
+        await page.press(key);
+        seen.push(await page.evaluate(() => document.getElementById("entry").value));
       }
-    }, lines);
-    const expected = terminal(lines);
-    await answered(page, expected.length);
-    assert.equal(await view(page), expected);
+      // Repeated lines are kept once; past the oldest nothing changes.
+      assert.deepEqual(seen, ["10", "100", "100", "10", "-5", "-5"]);
+      await page.press("ArrowUp");
+      await page.press("Enter");
+      await answered(page, steps[4].length);
+      assert.equal(await view(page), steps[4]);
+    });
+  });
+});
+
+// What only Chromium's driver can do: a tap on a phone's screen, an input
+// method's composition (CDP), and a page with JavaScript turned off.
+eachEngine((engine, shared) => {
+  test("the input keeps the focus when 입력 is tapped on a phone", async (t) => {
+    const page = await calculator(t, shared, { width: 360, height: 740, mobile: true });
+    const [, after100] = terminalSteps(["100"]);
+    await page.focus("#entry");
+    await page.type("100");
+    await page.raw.tap("#submit");
+    await answered(page, after100.length);
+    assert.equal(await view(page), after100);
+    assert.equal(await focused(page), "entry");
   });
 
   test("Enter while a syllable is composed commits it, and the line is entered once", async (t) => {
-    const { context, page } = await calculator(t);
-    const cdp = await context.newCDPSession(page);
+    const page = await calculator(t, shared);
+    const cdp = await page.context.newCDPSession(page.raw);
     await page.focus("#entry");
-    await page.keyboard.type("10");
+    await page.type("10");
     await cdp.send("Input.imeSetComposition", { text: "가", selectionStart: 1, selectionEnd: 1 });
-    await page.keyboard.press("Enter");  // the input method's Enter: it commits
+    await page.press("Enter");  // the input method's Enter: it commits
     await cdp.send("Input.insertText", { text: "가" });
-    assert.equal(await page.inputValue("#entry"), "10가", "nothing was entered yet");
-    await page.keyboard.press("Enter");
+    assert.equal(await page.evaluate(() => document.getElementById("entry").value), "10가", "nothing was entered yet");
+    await page.press("Enter");
     const expected = terminal(["10가"]);
     await answered(page, expected.length);
-    await page.waitForTimeout(200);  // a second entry would show by now
+    await new Promise((resolve) => setTimeout(resolve, 200));  // a second entry would show by now
     assert.equal(await view(page), expected);
   });
 
-  test("arrow up and down recall the lines entered before, and the line being typed", async (t) => {
-    const { page } = await calculator(t);
-    const steps = terminalSteps(["100", "10", "10"]);
-    await typeLine(page, "100", steps[1].length);
-    await typeLine(page, "10", steps[2].length);
-    await typeLine(page, "10", steps[3].length);
-    await page.type("#entry", "-5");
-    const seen = [];
-    for (const key of ["ArrowUp", "ArrowUp", "ArrowUp", "ArrowDown", "ArrowDown", "ArrowDown"]) {
-      await page.press("#entry", key);
-      seen.push(await page.inputValue("#entry"));
-    }
-    // Repeated lines are kept once; past the oldest nothing changes.
-    assert.deepEqual(seen, ["10", "100", "100", "10", "-5", "-5"]);
-    await page.press("#entry", "ArrowUp");
-    await page.press("#entry", "Enter");
-    await answered(page, terminal(["100", "10", "10", "10"]).length);
-    assert.equal(await view(page), terminal(["100", "10", "10", "10"]));
+  test("without JavaScript the page says that it needs it, and shows no input", async (t) => {
+    const page = await shared.browser.open(server.origin + "/", { javaScript: false });
+    t.after(() => page.close());
+    assert.match(await page.raw.locator(".noscript").textContent(), /JavaScript/);
+    assert.equal(await page.raw.locator(".noscript").isVisible(), true);
+    assert.equal(await page.raw.locator("#status").isVisible(), false, "no loading line that never ends");
+    assert.equal(await page.raw.locator("#entry").isVisible(), false, "no input that takes nothing");
   });
-});
+}, { only: ["chromium"] });
