@@ -124,7 +124,7 @@ async function playwrightPage(raw, context, url, options) {
       await raw.mouse.up();
     },
     screenshot: (path, { fullPage = true } = {}) => raw.screenshot({ path, fullPage }),
-    pdf: () => raw.pdf(),
+    pdf: () => raw.pdf({ format: "A4" }),
     close: () => context.close(),
   };
   if (url) await page.goto(url, { until: options.until });
@@ -175,7 +175,7 @@ const firefoxEngine = {
             await raw.mouse.up();
           },
           screenshot: (path, { fullPage = true } = {}) => raw.screenshot({ path, fullPage }),
-          pdf: () => raw.pdf(),
+          pdf: () => raw.pdf({ format: "A4" }),
           close: () => context.close(),
         };
         if (url) await page.goto(url, { until: options.until });
