@@ -311,11 +311,12 @@ async function webkitPage(session, url, options) {
       const at = ({ x, y }) => ({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
       await actions().move(at(from)).press().move({ ...at(to), duration: 100 }).release().perform();
     },
+    // The window's viewport (a frame's screenshot of its own comes out shifted
+    // by the window's bars), with the frame at its top left.
     async screenshot(path) {
       if (framed) await session.switchTo().defaultContent();
-      const png = framed ? await session.findElement({ css: "iframe" }).takeScreenshot() : await session.takeScreenshot();
+      writeFileSync(path, Buffer.from(await session.takeScreenshot(), "base64"));
       if (framed) await session.switchTo().frame(0);
-      writeFileSync(path, Buffer.from(png, "base64"));
     },
     pdf: null,  // WebKitWebDriver has no Print command
     close: () => session.quit(),

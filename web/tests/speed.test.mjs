@@ -1,14 +1,27 @@
-// What a player who keeps the page open meets: an answer paints as soon after
-// 10,000 entries as on a fresh page, a restart stays quick, and no input, however
-// long, holds the page for more than 100 ms.
+// What a player meets in time: the first prompt soon on a slow link, an answer
+// that paints as soon after 10,000 entries as on a fresh page, a quick restart,
+// and no input, however long, that holds the page for more than 100 ms.
 import assert from "node:assert/strict";
-import { describe, test } from "node:test";
+import { after, before, describe, test } from "node:test";
 
-import { browserAndServer, enterAll, median, open, scriptEntries, terminal, terminalOfEntries, timeRestart,
+import { eachEngine } from "./engines.mjs";
+import { copyToClipboard, enterAll, median, ready, scriptEntries, serve, terminal, terminalOfEntries, timeRestart,
          view } from "./harness.mjs";
 
-const shared = browserAndServer();
+let server;
+before(async () => {
+  server = await serve();
+});
+after(() => server.close());
 
+async function calculator(t, shared) {
+  const page = await shared.browser.open(server.origin + "/");
+  t.after(() => page.close());
+  await ready(page);
+  return page;
+}
+
+// Long tasks and frame timing are Chromium's: the tests run there.
 // Notes every task longer than 50 ms from the start; read with longTasks().
 async function watchLongTasks(page) {
   await page.evaluate(() => {
@@ -20,66 +33,87 @@ async function watchLongTasks(page) {
 }
 const longTasks = (page) => page.evaluate(() => window.longTasks.filter((duration) => duration > 100));
 
-describe("a long session", () => {
-  test("after 10,000 entries an answer paints within 1.5 times a fresh page's time, and a restart is quick",
-       { timeout: 600_000 }, async (t) => {
-    const opened = await open(shared.browser, shared.server.origin + "/", { viewport: { width: 1280, height: 900 } });
-    t.after(() => opened.close());
-    const { page } = opened;
-    await watchLongTasks(page);
-    const entries = scriptEntries(10_000);
-    const first = await enterAll(page, entries.slice(0, 100));
-    await enterAll(page, entries.slice(100, 9_900), false);
-    const last = await enterAll(page, entries.slice(9_900));
-    const [fresh, late] = [median(first), median(last)];
-    console.log(`submit to painted answer, median: entries 1-100 ${fresh.toFixed(1)} ms, ` +
-                `9,901-10,000 ${late.toFixed(1)} ms`);
-    assert.ok(late <= 1.5 * fresh, `${late.toFixed(1)} ms against ${fresh.toFixed(1)} ms`);
+eachEngine((engine, shared) => {
+  describe("a long session", () => {
+    test("after 10,000 entries an answer paints within 1.5 times a fresh page's time, and a restart is quick",
+         { timeout: 600_000 }, async (t) => {
+      const page = await calculator(t, shared);
+      await watchLongTasks(page);
+      const entries = scriptEntries(10_000);
+      const first = await enterAll(page, entries.slice(0, 100));
+      await enterAll(page, entries.slice(100, 9_900), false);
+      const last = await enterAll(page, entries.slice(9_900));
+      const [fresh, late] = [median(first), median(last)];
+      console.log(`submit to painted answer, median: entries 1-100 ${fresh.toFixed(1)} ms, ` +
+                  `9,901-10,000 ${late.toFixed(1)} ms`);
+      assert.ok(late <= 1.5 * fresh, `${late.toFixed(1)} ms against ${fresh.toFixed(1)} ms`);
 
-    // The view holds the end of what a terminal shows, from a line's start.
-    const shown = await view(page);
-    const all = terminalOfEntries(entries);
-    assert.ok(all.endsWith(shown) && all[all.length - shown.length - 1] === "\n",
-              "the view is the end of the terminal's transcript, from a line's start");
-    assert.ok(shown.split("\n").length > 10_000, "it keeps 10,000 lines");
-    assert.deepEqual(await longTasks(page), []);
+      // The view holds the end of what a terminal shows, from a line's start.
+      const shown = await view(page);
+      const all = terminalOfEntries(entries);
+      assert.ok(all.endsWith(shown) && all[all.length - shown.length - 1] === "\n",
+                "the view is the end of the terminal's transcript, from a line's start");
+      assert.ok(shown.split("\n").length > 10_000, "it keeps 10,000 lines");
+      assert.deepEqual(await longTasks(page), []);
 
-    const restart = await timeRestart(page);
-    console.log(`restart after 10,000 entries, to the painted first prompt: ${restart.toFixed(1)} ms`);
-    assert.ok(restart < 100, `${restart.toFixed(1)} ms`);
-  });
-});
-
-describe("long input", () => {
-  test("a megabyte pasted on one line is taken as a terminal takes it and never holds the page", async (t) => {
-    const opened = await open(shared.browser, shared.server.origin + "/", {}, {
-      setup: (context) => context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: shared.server.origin }),
+      const restart = await timeRestart(page);
+      console.log(`restart after 10,000 entries, to the painted first prompt: ${restart.toFixed(1)} ms`);
+      assert.ok(restart < 100, `${restart.toFixed(1)} ms`);
     });
-    t.after(() => opened.close());
-    const { page } = opened;
-    await watchLongTasks(page);
-    // Zeros at base entry: a table for each, as many as the bounded line holds.
-    const line = "0 ".repeat(500_000);
-    await page.evaluate((text) => navigator.clipboard.writeText(text), line + "\n");
-    await page.focus("#entry");
-    await page.keyboard.press("Control+V");
-    const bounded = terminal([line.slice(0, 4_095)]);
-    // The page keeps painting while it works through the line.
-    const gaps = await page.evaluate(async (ending) => {
-      const transcript = document.getElementById("transcript");
-      const gaps = [];
-      let last = performance.now();
-      while (!(transcript.lastElementChild?.textContent ?? "").endsWith(ending)) {
-        await new Promise((resolve) => requestAnimationFrame(resolve));
-        const now = performance.now();
-        gaps.push(now - last);
-        last = now;
-      }
-      return gaps;
-    }, bounded.slice(-300));
-    const shown = await view(page);
-    assert.ok(bounded.endsWith(shown), "the view is the end of what a terminal shows for the bounded line");
-    assert.ok(Math.max(...gaps) < 150, `a frame waited ${Math.max(...gaps).toFixed(0)} ms`);
-    assert.deepEqual(await longTasks(page), []);
   });
-});
+
+  describe("a slow link", () => {
+    test("the first prompt comes within 1.5 s at 50 KB/s with 400 ms of latency, from a host that gzips",
+         async (t) => {
+      const times = [];
+      for (let n = 0; n < 3; ++n) {
+        const page = await shared.browser.open(null, {
+          async setup(context, raw) {
+            const cdp = await context.newCDPSession(raw);
+            await cdp.send("Network.enable");
+            await cdp.send("Network.emulateNetworkConditions", {
+              offline: false, latency: 400, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024,
+            });
+          },
+        });
+        t.after(() => page.close());
+        await page.goto(server.origin + "/", { until: "commit" });
+        await page.waitFor(() => document.getElementById("transcript")?.textContent.endsWith("수치:"), undefined, 10_000);
+        times.push(await page.evaluate(() => performance.now()));
+        await page.close();
+      }
+      console.log(`first prompt at 50 KB/s and 400 ms: ${times.map((time) => time.toFixed(0)).join(", ")} ms`);
+      assert.ok(median(times) <= 1500, `${median(times).toFixed(0)} ms`);
+    });
+  });
+
+  describe("long input", () => {
+    test("a megabyte pasted on one line is taken as a terminal takes it and never holds the page", async (t) => {
+      const page = await calculator(t, shared);
+      await watchLongTasks(page);
+      // Zeros at base entry: a table for each, as many as the bounded line holds.
+      const line = "0 ".repeat(500_000);
+      await copyToClipboard(page, line + "\n");
+      await page.focus("#entry");
+      await page.press("Control+V");
+      const bounded = terminal([line.slice(0, 4_095)]);
+      // The page keeps painting while it works through the line.
+      const gaps = await page.evaluate(async (ending) => {
+        const transcript = document.getElementById("transcript");
+        const gaps = [];
+        let last = performance.now();
+        while (!(transcript.lastElementChild?.textContent ?? "").endsWith(ending)) {
+          await new Promise((resolve) => requestAnimationFrame(resolve));
+          const now = performance.now();
+          gaps.push(now - last);
+          last = now;
+        }
+        return gaps;
+      }, bounded.slice(-300));
+      const shown = await view(page);
+      assert.ok(bounded.endsWith(shown), "the view is the end of what a terminal shows for the bounded line");
+      assert.ok(Math.max(...gaps) < 150, `a frame waited ${Math.max(...gaps).toFixed(0)} ms`);
+      assert.deepEqual(await longTasks(page), []);
+    });
+  });
+}, { only: ["chromium"] });
