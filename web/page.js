@@ -102,8 +102,9 @@
   }
 
   // Select all in the view selects the dialogue, not the page; copying takes
-  // the selection's text as the view holds it. A selection's own text leaves out,
-  // in Firefox, the blocks that content-visibility skips; its ranges keep them.
+  // the text of the selection's ranges, which is exactly the view's. Browsers
+  // copy a selection that spans blocks each its own way (WebKit's differs), and
+  // a selection's own text leaves out, in Firefox, what content-visibility skips.
   view.addEventListener("keydown", (event) => {
     if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "a") {
       event.preventDefault();
