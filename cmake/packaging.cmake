@@ -8,16 +8,30 @@ set(RESIST_MAINTAINER "resist developers <resist@example.org>"
   CACHE STRING "The maintainer named in the Debian package and its changelog")
 
 if(WIN32)
-  # Windows users unpack the ZIP anywhere: the two programs, a short guide and
-  # the licence, with Windows line ends.
+  # Windows users unpack the ZIP anywhere, into a folder of its own: the two
+  # programs, a short guide (UTF-8 with a byte order mark, which Notepad reads
+  # as such on every Windows), the licence, and a notice of what the programs
+  # hold besides their own code, all with Windows line ends.
   install(TARGETS resist resist-utf8 RUNTIME DESTINATION .)
-  configure_file(packaging/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(packaging/windows/NOTICE.txt NOTICE.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/NOTICE.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+    DESTINATION .)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   install(TARGETS resist resist-utf8 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Stripped, the programs keep no .comment either (the compilers' names and
+  # versions), as Debian's dh_strip leaves none.
+  if(CMAKE_OBJCOPY)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program $<TARGET_FILE_NAME:resist> $<TARGET_FILE_NAME:resist-utf8>)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()")
+  endif()
 
   # The manual page and the changelog are installed gzipped without a name or a
   # time stamp (gzip -9n), as Debian has them; man reads them so everywhere.
@@ -63,5 +77,27 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian ships programs linked dynamically, with what they need computed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# Every file in a package carries one time: SOURCE_DATE_EPOCH where the builder
+# sets it, else the last commit's, else the changelog's, so that two builds of
+# one source give the same bytes. CPack reads it as it packs.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(RESIST_SOURCE_DATE $ENV{SOURCE_DATE_EPOCH})
+else()
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+      OUTPUT_VARIABLE RESIST_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT RESIST_SOURCE_DATE MATCHES "^[0-9]+$")
+    execute_process(COMMAND ${Python3_EXECUTABLE} -c [[
+import email.utils, re, sys
+entry = re.search(r"^ -- .*?  (.*)$", open(sys.argv[1], encoding="utf-8").read(), re.M)
+print(int(email.utils.parsedate_to_datetime(entry.group(1)).timestamp()))]] ${PROJECT_SOURCE_DIR}/packaging/changelog
+      OUTPUT_VARIABLE RESIST_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endif()
+configure_file(cmake/cpack_project.cmake ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 
 include(CPack)

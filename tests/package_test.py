@@ -1,7 +1,10 @@
 """What a user installs and a distribution takes: the programs, the manual page
 and the licence under an install prefix; the Debian package and the tarball as
-the package preset builds them, the package checked by lintian, unpacked into an
-empty root and run; the Windows ZIP; and lint of the manual page's source.
+the package preset builds them, hardened, checked by lintian, unpacked into an
+empty root and run; the programs as a distribution builds them (debhelper's
+way); the packages and programs of two builds at other paths and times, byte
+for byte; the Windows ZIP and what Explorer shows of its programs; and lint of
+the manual page's source.
 
 RESIST_SOURCE_DIR is the source tree and RESIST_BUILD_DIR the build to install
 from; CMAKE_COMMAND and CPACK_COMMAND are the tools of that build, and
@@ -9,13 +12,17 @@ CMAKE_GENERATOR and CMAKE_CXX_COMPILER what it was made with. A suite whose tool
 this machine lacks is skipped (exit status 77).
 """
 
+import glob
 import gzip
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -27,10 +34,37 @@ CMAKE = os.environ["CMAKE_COMMAND"]
 CPACK = os.environ["CPACK_COMMAND"]
 with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as licence_file:
     LICENCE = licence_file.read()
+with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as project_file:
+    VERSION = re.search(r"^project\(resist VERSION ([0-9.]+)", project_file.read(), re.M).group(1)
 
 
 def run(command, **options):
     return subprocess.run(command, capture_output=True, check=True, timeout=600, **options)
+
+
+def start_files_carry_cet_marks():
+    """Whether this system's C start files are marked for control-flow protection
+    (IBT and shadow stacks): a program linked here carries the marks only then,
+    however its own code was compiled. Debian 12's are not; Ubuntu's and Fedora's are."""
+    compiler = os.environ.get("CMAKE_CXX_COMPILER") or "c++"
+    start = run([compiler, "-print-file-name=Scrt1.o"]).stdout.decode().strip()
+    return "x86 feature: IBT, SHSTK" in run(["readelf", "-n", start]).stdout.decode()
+
+
+def hardening_check(test, programs):
+    """Fails `test` unless hardening-check finds every protection in `programs`:
+    PIE, the stack protector, fortified functions, RELRO with immediate binding,
+    and control-flow protection where the system's start files allow it."""
+    options = [] if start_files_carry_cet_marks() else ["--nocfprotection"]
+    done = subprocess.run(["hardening-check", *options, *programs], capture_output=True, timeout=120)
+    test.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
+
+
+def is_dynamic_pie(program):
+    """Whether `program` is a position-independent program that the system's
+    loader links: an ELF file of type DYN with an interpreter."""
+    header = run(["readelf", "-h", "-l", program]).stdout.decode()
+    return "DYN (Position-Independent Executable file)" in header and "Requesting program interpreter" in header
 
 
 class installed_tree(unittest.TestCase):
@@ -59,7 +93,7 @@ class installed_tree(unittest.TestCase):
         with open(os.path.join(documents, "copyright"), encoding="utf-8") as copyright_file:
             self.assertEqual(copyright_file.read(), LICENCE)
         with gzip.open(os.path.join(documents, "changelog.gz"), "rt", encoding="utf-8") as changelog:
-            self.assertTrue(changelog.readline().startswith("resist (1.0) "))
+            self.assertTrue(changelog.readline().startswith(f"resist ({VERSION}) "))
 
 
 class install(installed_tree):
@@ -97,7 +131,7 @@ class deb(installed_tree):
 
     def test_the_package_unpacks_into_usr_and_runs(self):
         package = self.package(".deb")
-        self.assertRegex(os.path.basename(package), r"^resist_1\.0_[a-z0-9]+\.deb$")
+        self.assertRegex(os.path.basename(package), rf"^resist_{re.escape(VERSION)}_[a-z0-9]+\.deb$")
         fields = {field: run(["dpkg-deb", "-f", package, field]).stdout.decode().strip()
                   for field in ["Package", "Maintainer", "Section", "Description", "Depends"]}
         self.assertEqual(fields["Package"], "resist")
@@ -112,14 +146,27 @@ class deb(installed_tree):
         self.assertEqual(os.listdir(root), ["usr"])
 
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
-    def test_lintian_finds_no_error_and_no_warning(self):
-        done = subprocess.run(["lintian", "--fail-on", "error,warning", self.package(".deb")],
+    def test_lintian_finds_no_error_no_warning_and_nothing_of_hardening(self):
+        done = subprocess.run(["lintian", "--fail-on", "error,warning", "-I", "--pedantic", self.package(".deb")],
                               capture_output=True, timeout=300)
-        self.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
+        said = done.stdout.decode() + done.stderr.decode()
+        self.assertEqual(done.returncode, 0, said)
+        for tag in ["hardening-", "binary-has-unneeded-section"]:
+            self.assertNotIn(tag, said)
+
+    @unittest.skipUnless(shutil.which("hardening-check"), "hardening-check (Debian's devscripts) is not installed")
+    def test_the_programs_are_hardened_as_distributions_build_them(self):
+        root = os.path.join(self.work, "hardened")
+        run(["dpkg-deb", "-x", self.package(".deb"), root])
+        programs = [os.path.join(root, "usr", "bin", name) for name in ["resist", "resist-utf8"]]
+        hardening_check(self, programs)
+        for program in programs:
+            self.assertTrue(is_dynamic_pie(program), program)
+            self.assertNotIn(".comment", run(["readelf", "-S", "-W", program]).stdout.decode())
 
     def test_the_tarball_holds_the_programs_and_the_licence(self):
         with tarfile.open(self.package(".tar.gz")) as tarball:
-            top = "resist-1.0-linux-x86_64/"
+            top = f"resist-{VERSION}-linux-x86_64/"
             names = tarball.getnames()
             for name in ["bin/resist", "bin/resist-utf8", "share/man/man1/resist.1.gz",
                          "share/man/man1/resist-utf8.1.gz", "share/doc/resist/changelog.gz"]:
@@ -128,15 +175,168 @@ class deb(installed_tree):
             self.assertEqual(copyright_file.read().decode("utf-8"), LICENCE)
 
 
+@unittest.skipUnless(shutil.which("dpkg-buildflags") and shutil.which("hardening-check"),
+                     "dpkg-buildflags and hardening-check (Debian's dpkg-dev and devscripts) are not installed")
+class debhelper(unittest.TestCase):
+    """The programs as a distribution builds them: debhelper's flags (dpkg-buildflags
+    with every hardening feature, CPPFLAGS joined to CXXFLAGS), the build type None,
+    CMake's default generator, no preset."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp()
+        flags = run(["dpkg-buildflags", "--export=sh"], env=dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all"))
+        cls.flags = dict(line.removeprefix("export ").split("=", 1) for line in flags.stdout.decode().splitlines())
+        cls.flags = {name: value.strip('"') for name, value in cls.flags.items()}
+        environment = {name: value for name, value in os.environ.items() if name != "CMAKE_GENERATOR"}
+        environment.update(CXXFLAGS=f"{cls.flags['CXXFLAGS']} {cls.flags['CPPFLAGS']}", LDFLAGS=cls.flags["LDFLAGS"])
+        build = os.path.join(cls.work, "build")
+        compiler = os.environ.get("CMAKE_CXX_COMPILER")
+        run([CMAKE, "-S", SOURCE, "-B", build, "-G", "Unix Makefiles", "-DCMAKE_BUILD_TYPE=None",
+             "-DCMAKE_INSTALL_PREFIX=/usr", "-DRESIST_TESTS=OFF", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
+             *([f"-DCMAKE_CXX_COMPILER={compiler}"] if compiler else [])], env=environment)
+        run([CMAKE, "--build", build, "--parallel"], env=environment)
+        cls.root = os.path.join(cls.work, "root")
+        run([CMAKE, "--install", build, "--strip"], env=dict(environment, DESTDIR=cls.root))
+        with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as commands:
+            cls.commands = [entry["command"] for entry in json.load(commands)]
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+            cls.cache = cache.read()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work)
+
+    def test_the_compiler_gets_the_packagers_flags_and_none_of_ours_that_would_beat_them(self):
+        self.assertTrue(self.commands)
+        for command in self.commands:
+            self.assertIn(self.flags["CXXFLAGS"], command)
+            for ours in ["-O3", "-Werror ", "-Werror=", "-static"]:
+                self.assertNotIn(ours, command.replace("-Werror=format-security", ""))
+        self.assertIn("RESIST_STATIC:BOOL=OFF", self.cache)
+
+    def test_the_programs_are_dynamic_position_independent_and_hardened(self):
+        programs = [os.path.join(self.root, "usr", "bin", name) for name in ["resist", "resist-utf8"]]
+        for program in programs:
+            self.assertTrue(is_dynamic_pie(program), program)
+        hardening_check(self, programs)
+
+
+def source_copy(folder):
+    """A copy of the source tree in `folder`, as a clone with the work in it has it:
+    every file git knows or would take, and its history, without the builds."""
+    files = run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard"]).stdout
+    for name in files.decode().split("\0"):
+        if name and os.path.isfile(os.path.join(SOURCE, name)):
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            shutil.copy2(os.path.join(SOURCE, name), os.path.join(folder, name), follow_symlinks=False)
+    shutil.copytree(os.path.join(SOURCE, ".git"), os.path.join(folder, ".git"), symlinks=True)
+
+
+def mingw_compiler():
+    return shutil.which("x86_64-w64-mingw32-g++-posix") or shutil.which("x86_64-w64-mingw32-g++")
+
+
+@unittest.skipUnless(os.path.isdir(os.path.join(SOURCE, ".git")) and shutil.which("git") and shutil.which("ninja"),
+                     "a git checkout, git and Ninja are needed to build the presets from copies")
+class reproducible(unittest.TestCase):
+    """Two builds of one source, in two copies at other paths and a second apart,
+    with no SOURCE_DATE_EPOCH set: every package and program the same to the byte."""
+
+    def builds(self, steps, outputs):
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("SOURCE_DATE_EPOCH", "CMAKE_GENERATOR", "CXXFLAGS", "LDFLAGS")}
+        made = []
+        with tempfile.TemporaryDirectory() as work:
+            for copy in ["first", "second copy"]:
+                source = os.path.join(work, copy)
+                source_copy(source)
+                for step in steps:
+                    run(step, cwd=source, env=environment)
+                found = {}
+                for pattern in outputs:
+                    paths = glob.glob(os.path.join(source, pattern))
+                    self.assertEqual(len(paths), 1, f"{pattern}: {paths}")
+                    with open(paths[0], "rb") as made_file:
+                        found[pattern] = made_file.read()
+                made.append(found)
+                time.sleep(1.1)
+        for name in outputs:
+            with self.subTest(name):
+                self.assertTrue(made[0][name])
+                self.assertEqual(made[0][name], made[1][name], f"{name} differs between the two builds")
+
+    @unittest.skipUnless(shutil.which("dpkg-shlibdeps"), "dpkg-shlibdeps, which the Debian package needs, is not installed")
+    def test_the_package_workflow_gives_the_same_deb_and_tarball(self):
+        self.builds([[CMAKE, "--workflow", "--preset", "package"]],
+                    ["build/package/*.deb", "build/package/*.tar.gz"])
+
+    @unittest.skipUnless(mingw_compiler() and shutil.which("icotool") and shutil.which("rsvg-convert"),
+                         "MinGW-w64, icotool and rsvg-convert, which the Windows programs need, are not installed")
+    def test_the_windows_build_gives_the_same_zip_and_programs(self):
+        self.builds([[CMAKE, "--preset", "windows", "-DRESIST_TESTS=OFF"], [CMAKE, "--build", "--preset", "windows"],
+                     [CPACK, "--preset", "windows"]],
+                    ["build/windows/*.zip", "build/windows/resist.exe",
+                     "build/windows/resist-utf8.exe"])
+
+
 @unittest.skipUnless(os.environ.get("RESIST_TARGET") == "windows", "the ZIP is the Windows build's package")
 class zip_for_windows(unittest.TestCase):
-    def test_the_zip_holds_the_programs_a_readme_and_the_licence_with_windows_line_ends(self):
-        with tempfile.TemporaryDirectory() as work:
-            run([CPACK, "-G", "ZIP", "-B", work, "--config", os.path.join(BUILD, "CPackConfig.cmake")])
-            with zipfile.ZipFile(os.path.join(work, "resist-1.0-windows-x86_64.zip")) as archive:
-                self.assertEqual(sorted(archive.namelist()),
-                                 ["LICENSE.txt", "README.txt", "resist-utf8.exe", "resist.exe"])
-                self.assertEqual(archive.read("LICENSE.txt").decode("utf-8"), LICENCE.replace("\n", "\r\n"))
+    """The ZIP as a Windows user unpacks it, and what Explorer shows of its programs."""
+
+    top = f"resist-{VERSION}-windows-x86_64/"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp()
+        run([CPACK, "-G", "ZIP", "-B", cls.work, "--config", os.path.join(BUILD, "CPackConfig.cmake")])
+        with zipfile.ZipFile(os.path.join(cls.work, f"resist-{VERSION}-windows-x86_64.zip")) as archive:
+            cls.names = archive.namelist()
+            cls.files = {name.removeprefix(cls.top): archive.read(name) for name in cls.names if not name.endswith("/")}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work)
+
+    def test_it_unpacks_into_one_folder_with_the_programs_a_readme_a_notice_and_the_licence(self):
+        self.assertTrue(all(name.startswith(self.top) for name in self.names), self.names)
+        self.assertEqual(sorted(self.files), ["LICENSE.txt", "NOTICE.txt", "README.txt", "resist-utf8.exe", "resist.exe"])
+        self.assertEqual(self.files["LICENSE.txt"].decode("utf-8"), LICENCE.replace("\n", "\r\n"))
+
+    def test_the_texts_have_windows_line_ends_and_notepad_reads_the_readme_as_utf8(self):
+        for name in ["LICENSE.txt", "NOTICE.txt", "README.txt"]:
+            text = self.files[name]
+            self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), name)
+        readme = self.files["README.txt"]
+        # Notepad takes a file for UTF-8 by its byte order mark on every Windows.
+        self.assertTrue(readme.startswith(b"\xef\xbb\xbf"))
+        self.assertIn("상태이상내성 계산기", readme.decode("utf-8"))
+        notice = self.files["NOTICE.txt"].decode("ascii")
+        for part in ["winpthreads", "MinGW-w64 runtime", "GCC Runtime Library Exception", "Lucent Technologies"]:
+            self.assertIn(part, notice)
+
+    @unittest.skipUnless(shutil.which("wrestool") and shutil.which("icotool"), "icoutils is not installed")
+    def test_each_program_has_a_version_an_icon_and_a_manifest(self):
+        for program, encoding in [("resist.exe", "CP949"), ("resist-utf8.exe", "UTF-8")]:
+            with self.subTest(program):
+                path = os.path.join(self.work, program)
+                with open(path, "wb") as out:
+                    out.write(self.files[program])
+                listed = run(["wrestool", "-l", path]).stdout.decode()
+                for kind in ["type=version", "type=group_icon", "--type=24 "]:
+                    self.assertIn(kind, listed)
+                strings = run(["wrestool", "-x", "--raw", "--type=16", path]).stdout.decode("utf-16-le", "replace")
+                for value in ["resist", program, LICENCE.splitlines()[2], f"파이프에는 {encoding}"]:
+                    self.assertIn(value, strings)
+                self.assertRegex(strings, f"FileVersion\\W+{re.escape(VERSION)}")
+                manifest = run(["wrestool", "-x", "--raw", "--type=24", path]).stdout.decode("utf-8")
+                self.assertIn('level="asInvoker"', manifest)
+                self.assertIn("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", manifest, "Windows 10 and 11")
+                icon = os.path.join(self.work, program + ".ico")
+                with open(icon, "wb") as out:
+                    out.write(run(["wrestool", "-x", "--type=14", path]).stdout)
+                sizes = sorted(int(width) for width in re.findall(r"--width=(\d+)", run(["icotool", "-l", icon]).stdout.decode()))
+                self.assertEqual(sizes, [16, 24, 32, 48, 64, 256])
 
 
 @unittest.skipUnless(shutil.which("mandoc"), "mandoc, which checks manual pages, is not installed")
