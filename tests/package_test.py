@@ -51,11 +51,21 @@ def start_files_carry_cet_marks():
     return "x86 feature: IBT, SHSTK" in run(["readelf", "-n", start]).stdout.decode()
 
 
+def compiled_by_clang():
+    compiler = os.environ.get("CMAKE_CXX_COMPILER") or "c++"
+    return "clang" in run([compiler, "--version"]).stdout.decode()
+
+
 def hardening_check(test, programs):
     """Fails `test` unless hardening-check finds every protection in `programs`:
     PIE, the stack protector, fortified functions, RELRO with immediate binding,
-    and control-flow protection where the system's start files allow it."""
+    and control-flow protection where the system's start files allow it. Clang
+    fortifies none of the calls the programs make (in C++, glibc fortifies its
+    printf family only with GCC's __va_arg_pack), so a clang build is not asked
+    for fortified functions."""
     options = [] if start_files_carry_cet_marks() else ["--nocfprotection"]
+    if compiled_by_clang():
+        options.append("--nofortify")
     done = subprocess.run(["hardening-check", *options, *programs], capture_output=True, timeout=120)
     test.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
 
@@ -151,6 +161,8 @@ class deb(installed_tree):
                               capture_output=True, timeout=300)
         said = done.stdout.decode() + done.stderr.decode()
         self.assertEqual(done.returncode, 0, said)
+        if compiled_by_clang():  # see hardening_check
+            said = said.replace("hardening-no-fortify-functions", "")
         for tag in ["hardening-", "binary-has-unneeded-section"]:
             self.assertNotIn(tag, said)
 
