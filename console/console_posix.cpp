@@ -4,12 +4,13 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "console/console.hpp"
+#include "console/failure.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -17,47 +18,33 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what, int error) {
-  std::fprintf(stderr, "%s: %s: %s\n", RESIST_PROGRAM_NAME, what, std::strerror(error));
-  std::exit(1);
-}
-
 // A descriptor left non-blocking by another program says "not yet" with EAGAIN:
 // wait until it is ready instead of taking that for an end or a failure.
-void wait_until_ready(int fd, short events, const char* what) {
+void wait_until_ready(int fd, short events, std::string_view what) {
   pollfd ready{fd, events, 0};
   while (poll(&ready, 1, -1) < 0) {
-    if (errno != EINTR) fail(what, errno);
+    if (errno != EINTR) fail(what, std::strerror(errno));
   }
 }
 
 bool not_yet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-constexpr const char* cannot_read = "cannot read the input";
-constexpr const char* cannot_write = "cannot write the output";
-
-// The character set of the terminal as the locale names it: LC_ALL, then
-// LC_CTYPE, then LANG. An installed locale says it itself, which also covers a
-// name without one ("ko_KR"); for one that is not installed, its name does.
-std::string terminal_codeset() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    std::string codeset = nl_langinfo(CODESET);
-    // Nothing else of the program reads the locale, and nothing shall.
-    std::setlocale(LC_CTYPE, "C");
-    return codeset;
-  }
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* name = std::getenv(variable);
-    if (name != nullptr && *name != '\0') return std::string(locale_codeset(name));
-  }
-  return {};
+// The character set of locale `name` where it is installed, from the locale
+// itself. Nothing else of the program reads the locale, and nothing shall: the
+// character type is set back to "C" at once.
+std::optional<std::string> installed_codeset(std::string_view name) {
+  if (std::setlocale(LC_CTYPE, std::string(name).c_str()) == nullptr) return std::nullopt;
+  std::string codeset = nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, "C");
+  return codeset;
 }
 
 }  // namespace
 
 text_encoding open_console(text_encoding own) {
   const bool terminal = output_is_terminal();
-  return choose_encoding(own, terminal, terminal ? terminal_codeset() : std::string());
+  return choose_encoding(own, terminal, terminal ? terminal_codeset([](const char* name) { return std::getenv(name); }, installed_codeset)
+                                              : std::string());
 }
 
 std::size_t read_input(char* data, std::size_t capacity) {
@@ -67,7 +54,7 @@ std::size_t read_input(char* data, std::size_t capacity) {
     if (not_yet(errno)) {
       wait_until_ready(STDIN_FILENO, POLLIN, cannot_read);
     } else if (errno != EINTR) {
-      fail(cannot_read, errno);
+      fail(cannot_read, std::strerror(errno));
     }
   }
 }
@@ -80,7 +67,7 @@ void write_output(std::string_view bytes) {
     } else if (n < 0 && not_yet(errno)) {
       wait_until_ready(STDOUT_FILENO, POLLOUT, cannot_write);
     } else if (n == 0 || errno != EINTR) {
-      fail(cannot_write, n == 0 ? EIO : errno);
+      fail(cannot_write, std::strerror(n == 0 ? EIO : errno));
     }
   }
 }

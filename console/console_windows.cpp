@@ -1,12 +1,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cassert>
 #include <iterator>
 #include <string>
 
 #include "console/console.hpp"
+#include "console/failure.hpp"
 #include "console/windows_text.hpp"
 
 namespace {
@@ -55,46 +55,59 @@ std::string reason(DWORD error) {
   }
 }
 
-[[noreturn]] void fail(const char* what, DWORD error) {
-  std::fprintf(stderr, "%s: %s: %s\n", RESIST_PROGRAM_NAME, what, reason(error).c_str());
-  std::exit(1);
-}
+[[noreturn]] void fail_with(std::string_view what, DWORD error) { fail(what, reason(error)); }
 
-constexpr const char* cannot_read = "cannot read the input";
-constexpr const char* cannot_write = "cannot write the output";
+// A console read fills this many UTF-16 units at most: a line as one types it
+// fits, and a longer one comes in more reads.
+constexpr std::size_t console_read_units = 4096;
+
+// A console write takes this many UTF-16 units at most. Before Windows 8 a
+// console write came out of a heap of 64 KB that the process shared with its
+// other console calls, and a larger write failed; 8,192 units (16 KiB), as Rust's
+// standard library writes, stay well inside it.
+constexpr std::size_t console_write_units = 8192;
+
+// A pipe or a file is read and written this much at most at a call: ReadFile and
+// WriteFile count in a DWORD, which a mebibyte fits whatever the caller asks.
+constexpr std::size_t file_call_bytes = std::size_t{1} << 20;
 
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+// Ends the console's input: what still waits from the last read, if anything,
+// and then nothing more.
+std::size_t end_console_input(streams& s, char* data) {
+  s.input_ended = true;
+  const std::string rest = s.typed.finish();
+  std::copy(rest.begin(), rest.end(), data);
+  return rest.size();
+}
+
 std::size_t read_console(streams& s, char* data, std::size_t capacity) {
-  // Three bytes of UTF-8 hold any one UTF-16 unit, a surrogate half included,
-  // and one more unit may wait from the read before.
-  char16_t typed[4096];
-  const DWORD room = static_cast<DWORD>(std::min<std::size_t>(capacity / 3 - 1, std::size(typed)));
+  // Each unit read makes at most bytes_per_unit bytes, and one more unit may
+  // wait from the read before: room for two at the least.
+  constexpr std::size_t per_unit = console_input_text::bytes_per_unit;
+  assert(capacity >= 2 * per_unit);
+  char16_t typed[console_read_units];
+  const DWORD room = static_cast<DWORD>(std::min(capacity / per_unit - 1, std::size(typed)));
   for (;;) {
     DWORD n = 0;
     SetLastError(ERROR_SUCCESS);  // a read that succeeds leaves it as it was
     if (!ReadConsoleW(s.input, reinterpret_cast<wchar_t*>(typed), room, &n, nullptr)) {
-      fail(cannot_read, GetLastError());
+      fail_with(cannot_read, GetLastError());
     }
     if (n == 0) {
       // Ctrl-C or Ctrl-Break aborts the read, and its handler is about to end
       // the process: waiting keeps the dialogue from going on, or ending as if
       // it were the end of the input. Nothing read for any other reason is the end.
-      if (GetLastError() != ERROR_OPERATION_ABORTED) {
-        s.input_ended = true;
-        return 0;
-      }
+      if (GetLastError() != ERROR_OPERATION_ABORTED) return end_console_input(s, data);
       Sleep(100);
       continue;
     }
     const std::u16string_view line(typed, n);
-    if (s.typed.ends_input(line)) {
-      s.input_ended = true;
-      return 0;
-    }
+    if (s.typed.ends_input(line)) return end_console_input(s, data);
     const std::string bytes = s.typed.convert(line);
     std::copy(bytes.begin(), bytes.end(), data);
     if (!bytes.empty()) return bytes.size();
@@ -103,27 +116,26 @@ std::size_t read_console(streams& s, char* data, std::size_t capacity) {
 
 std::size_t read_file(streams& s, char* data, std::size_t capacity) {
   DWORD n = 0;
-  if (ReadFile(s.input, data, static_cast<DWORD>(std::min<std::size_t>(capacity, 1 << 20)), &n, nullptr)) {
+  if (ReadFile(s.input, data, static_cast<DWORD>(std::min(capacity, file_call_bytes)), &n, nullptr)) {
     return n;
   }
   const DWORD error = GetLastError();
   // The writing end of a pipe has closed: the end of the input.
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-  fail(cannot_read, error);
+  fail_with(cannot_read, error);
 }
 
 void write_console(streams& s, std::string_view bytes) {
   const std::u16string text = s.shown.convert(bytes);
   std::u16string_view rest = text;
   while (!rest.empty()) {
-    // Older consoles refuse a single write of more than about 64 KiB.
-    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 8192));
+    const DWORD size = static_cast<DWORD>(std::min(rest.size(), console_write_units));
     DWORD n = 0;
     if (!WriteConsoleW(s.output, reinterpret_cast<const wchar_t*>(rest.data()), size, &n, nullptr)) {
-      fail(cannot_write, GetLastError());
+      fail_with(cannot_write, GetLastError());
     }
     // A console that takes nothing would be asked for ever.
-    if (n == 0) fail(cannot_write, ERROR_WRITE_FAULT);
+    if (n == 0) fail_with(cannot_write, ERROR_WRITE_FAULT);
     rest.remove_prefix(n);
   }
 }
@@ -133,9 +145,9 @@ void write_file(streams& s, std::string_view bytes) {
   std::string_view rest = lines;
   while (!rest.empty()) {
     DWORD n = 0;
-    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1 << 20));
-    if (!WriteFile(s.output, rest.data(), size, &n, nullptr)) fail(cannot_write, GetLastError());
-    if (n == 0) fail(cannot_write, ERROR_DISK_FULL);
+    const DWORD size = static_cast<DWORD>(std::min(rest.size(), file_call_bytes));
+    if (!WriteFile(s.output, rest.data(), size, &n, nullptr)) fail_with(cannot_write, GetLastError());
+    if (n == 0) fail_with(cannot_write, ERROR_DISK_FULL);
     rest.remove_prefix(n);
   }
 }

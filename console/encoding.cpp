@@ -1,6 +1,7 @@
 #include "console/encoding.hpp"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,21 @@ std::string_view locale_codeset(std::string_view name) {
   if (dot == std::string_view::npos) return {};
   const std::string_view codeset = name.substr(dot + 1);
   return codeset.substr(0, codeset.find('@'));
+}
+
+std::string_view ctype_locale(const environment_fn& environment) {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = environment(variable);
+    if (name != nullptr && *name != '\0') return name;
+  }
+  return {};
+}
+
+std::string terminal_codeset(const environment_fn& environment, const installed_codeset_fn& installed) {
+  const std::string_view name = ctype_locale(environment);
+  if (name.empty()) return {};
+  if (std::optional<std::string> codeset = installed(name)) return *std::move(codeset);
+  return std::string(locale_codeset(name));
 }
 
 text_encoding terminal_encoding(std::string_view codeset, text_encoding own) {

@@ -3,6 +3,9 @@
 // it shows, where the program has one.
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "dialogue/texts.hpp"
@@ -13,6 +16,24 @@ enum class text_encoding { cp949, utf8 };
 // Returns the character set that locale name `name` names: "EUC-KR" for
 // "ko_KR.EUC-KR@euro", and "" for "C", "POSIX" or a name without one.
 std::string_view locale_codeset(std::string_view name);
+
+// Looks up an environment variable as std::getenv does: its value, or null.
+using environment_fn = std::function<const char*(const char* name)>;
+
+// Returns the character set of the locale that name names where that locale is
+// installed, or nothing.
+using installed_codeset_fn = std::function<std::optional<std::string>(std::string_view name)>;
+
+// Returns the name of the locale that sets the character type in `environment`:
+// the first of LC_ALL, LC_CTYPE and LANG that is set and not empty, as POSIX has
+// it, or "" where none is.
+std::string_view ctype_locale(const environment_fn& environment);
+
+// Returns the character set that a terminal shows, as the locale of
+// `environment` names it: what that locale says of itself where it is installed
+// (`installed`), which also covers a name without one ("ko_KR"); for one that is
+// not, what its name says; "" where no locale is set.
+std::string terminal_codeset(const environment_fn& environment, const installed_codeset_fn& installed);
 
 // Returns the encoding of the texts for a terminal whose character set is
 // `codeset` (as nl_langinfo(CODESET) or a locale name spells it): UTF-8 for

@@ -83,17 +83,16 @@ void append_utf8(std::string& bytes, char32_t code_point) {
 std::u16string console_output_text::convert(std::string_view block) {
   pending_.append(block);
   std::u16string text;
-  text.reserve(pending_.size() + pending_.size() / 16);
+  text.reserve(pending_.size());
   std::string_view rest = pending_;
   while (!rest.empty()) {
     const decoded next = decode_utf8(rest);
     if (next.length == 0) break;
-    if (next.code_point == U'\n') text += u'\r';
     append_utf16(text, next.code_point);
     rest.remove_prefix(next.length);
   }
   pending_.erase(0, pending_.size() - rest.size());
-  return text;
+  return with_cr_lf(std::u16string_view(text));
 }
 
 std::string console_input_text::convert(std::u16string_view typed) {
@@ -121,5 +120,11 @@ std::string console_input_text::convert(std::u16string_view typed) {
       append_utf8(bytes, unit);
     }
   }
+  return bytes;
+}
+
+std::string console_input_text::finish() {
+  std::string bytes;
+  if (pending_ != 0) append_utf8(bytes, is_high_surrogate(std::exchange(pending_, 0)) ? replacement : u'\r');
   return bytes;
 }

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr auto cp949 = text_encoding::cp949;
@@ -45,17 +51,93 @@ TEST(terminal_encoding, writes_what_the_locale_of_a_terminal_shows) {
   }
 }
 
-TEST(terminal_encoding, reads_the_character_sets_that_nl_langinfo_names) {
+// Every name of a character set that the program knows, each as a system or a
+// locale name spells it, with what the UTF-8 program writes at a terminal that
+// shows it; the CP949 program checks the other way round.
+TEST(terminal_encoding, knows_every_name_of_the_sets_it_has_texts_for) {
   const struct {
     std::string_view codeset;
-    text_encoding expected;
+    text_encoding expected_by_utf8, expected_by_cp949;
   } cases[] = {
-      {"UTF-8", utf8}, {"ANSI_X3.4-1968", utf8}, {"US-ASCII", utf8},
-      {"EUC-KR", cp949}, {"CP949", cp949}, {"ISO-8859-1", cp949}, {"KOI8-R", cp949},
+      {"UTF-8", utf8, utf8},         {"utf8", utf8, utf8},
+      {"", utf8, utf8},              // none named: taken as UTF-8
+      {"ANSI_X3.4-1968", utf8, utf8},  // glibc's name of ASCII, the C locale's
+      {"US-ASCII", utf8, utf8},      {"ASCII", utf8, utf8},
+      {"646", utf8, utf8},           // ISO 646, as Solaris names ASCII
+      {"EUC-KR", cp949, cp949},      {"eucKR", cp949, cp949},
+      {"CP949", cp949, cp949},       {"UHC", cp949, cp949},  // Unified Hangul Code, CP949's other name
+      {"ISO-8859-1", utf8, cp949},   {"KOI8-R", utf8, cp949},  // no texts in it: the program's own
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codeset);
-    EXPECT_EQ(terminal_encoding(c.codeset, cp949), c.expected);
+    EXPECT_EQ(terminal_encoding(c.codeset, utf8), c.expected_by_utf8);
+    EXPECT_EQ(terminal_encoding(c.codeset, cp949), c.expected_by_cp949);
+  }
+}
+
+// An environment of the locale variables set in `settings`, each name with its
+// value, as getenv gives them.
+environment_fn environment_of(std::initializer_list<std::pair<const char*, const char*>> settings) {
+  std::vector<std::pair<std::string, std::string>> variables(settings.begin(), settings.end());
+  return [variables](const char* name) -> const char* {
+    for (const auto& [variable, value] : variables) {
+      if (variable == name) return value.c_str();
+    }
+    return nullptr;
+  };
+}
+
+TEST(ctype_locale, takes_lc_all_then_lc_ctype_then_lang_and_empty_as_unset) {
+  const struct {
+    const char* what;
+    environment_fn environment;
+    std::string_view expected;
+  } cases[] = {
+      {"none set", environment_of({}), ""},
+      {"LANG alone", environment_of({{"LANG", "ko_KR.EUC-KR"}}), "ko_KR.EUC-KR"},
+      {"LC_CTYPE over LANG", environment_of({{"LANG", "C.UTF-8"}, {"LC_CTYPE", "ko_KR.CP949"}}), "ko_KR.CP949"},
+      {"LC_ALL over both", environment_of({{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}, {"LC_ALL", "ko_KR.EUC-KR"}}),
+       "ko_KR.EUC-KR"},
+      {"LC_ALL over LANG", environment_of({{"LC_ALL", "ko_KR.EUC-KR"}, {"LANG", "C.UTF-8"}}), "ko_KR.EUC-KR"},
+      {"an empty LC_ALL is unset", environment_of({{"LC_ALL", ""}, {"LANG", "ko_KR.EUC-KR"}}), "ko_KR.EUC-KR"},
+      {"an empty LC_CTYPE is unset", environment_of({{"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}}), "C.UTF-8"},
+      {"all empty", environment_of({{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}}), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ctype_locale(c.environment), c.expected);
+  }
+}
+
+TEST(terminal_codeset, asks_an_installed_locale_and_reads_the_name_of_one_that_is_not) {
+  // This machine's locales as a test has them: ko_KR (EUC-KR, its name names
+  // none) and C.UTF-8 are installed, nothing else is.
+  const installed_codeset_fn installed = [](std::string_view name) -> std::optional<std::string> {
+    if (name == "ko_KR") return "EUC-KR";
+    if (name == "C.UTF-8") return "UTF-8";
+    return std::nullopt;
+  };
+  const struct {
+    const char* what;
+    environment_fn environment;
+    std::string_view codeset;
+    text_encoding expected_by_utf8;
+  } cases[] = {
+      {"installed, named by LANG", environment_of({{"LANG", "C.UTF-8"}}), "UTF-8", utf8},
+      {"installed, its set named nowhere", environment_of({{"LANG", "ko_KR"}}), "EUC-KR", cp949},
+      {"not installed: its name", environment_of({{"LANG", "ko_KR.EUC-KR"}}), "EUC-KR", cp949},
+      {"not installed, set by LC_ALL over an installed LANG",
+       environment_of({{"LC_ALL", "ko_KR.EUC-KR"}, {"LANG", "C.UTF-8"}}), "EUC-KR", cp949},
+      {"installed LC_CTYPE over a LANG that is not", environment_of({{"LC_CTYPE", "ko_KR"}, {"LANG", "xx.UTF-8"}}),
+       "EUC-KR", cp949},
+      {"not installed and naming no set", environment_of({{"LANG", "ko"}}), "", utf8},
+      {"none set", environment_of({}), "", utf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string codeset = terminal_codeset(c.environment, installed);
+    EXPECT_EQ(codeset, c.codeset);
+    EXPECT_EQ(terminal_encoding(codeset, utf8), c.expected_by_utf8);
   }
 }
 
