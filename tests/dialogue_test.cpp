@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture.hpp"
+#include "curve.hpp"
 #include "source.hpp"
 
 namespace {
@@ -59,12 +60,6 @@ std::vector<std::string> outcomes(std::string_view input) {
   return lines;
 }
 
-const std::string report_57 =
-    "상태이상 지속시간 감소율: 57%\n"
-    "상태이상 지속시간: 43%\n"
-    "57%의 감소율을 가지기 위해선 100~108의 내성 수치가 필요합니다.\n"
-    "적정 상태이상내성 수치:100, 109";
-
 TEST(run_dialogue, writes_only_the_introduction_and_a_prompt_on_empty_input) {
   EXPECT_EQ(after_intro(""), base_prompt);
 }
@@ -72,7 +67,7 @@ TEST(run_dialogue, writes_only_the_introduction_and_a_prompt_on_empty_input) {
 TEST(run_dialogue, answers_bad_input_with_a_message_and_asks_again_in_the_same_state) {
   EXPECT_EQ(after_intro("abc\n100\n- 7\n0x1F\n"),
             base_prompt + integer_message + "\n" +      //
-            base_prompt + report_57 +                    //
+            base_prompt + report_of(100) +               //
             additional_prompt + integer_message + "\n" + //
             additional_prompt + "\n" +                   // 0 of 0x1F: back to base entry
             base_prompt + integer_message + "\n" +       // x1F
@@ -86,16 +81,8 @@ TEST(run_dialogue, keeps_the_current_value_across_bad_input) {
 
 TEST(run_dialogue, takes_a_sum_of_0_as_resistance_0) {
   EXPECT_EQ(after_intro("100 -100 5"),
-            base_prompt + report_57 + additional_prompt + sum(0) + "\n" +
-                "상태이상 지속시간 감소율: 0%\n"
-                "상태이상 지속시간: 100%\n"
-                "0%의 감소율을 가지기 위해선 0~0의 내성 수치가 필요합니다.\n"
-                "적정 상태이상내성 수치:0, 1\n" +
-                increase("132.56") + "\n" + additional_prompt + sum(5) + "\n" +
-                "상태이상 지속시간 감소율: 20%\n"
-                "상태이상 지속시간: 80%\n"
-                "20%의 감소율을 가지기 위해선 5~5의 내성 수치가 필요합니다.\n"
-                "적정 상태이상내성 수치:5, 6\n" +
+            base_prompt + report_of(100) + additional_prompt + sum(0) + "\n" + report_text(0, 0, 0) + "\n" +
+                increase("132.56") + "\n" + additional_prompt + sum(5) + "\n" + report_of(5) + "\n" +
                 decrease("20.00") + "\n" + additional_prompt);
 }
 
@@ -103,12 +90,7 @@ TEST(run_dialogue, rejects_values_outside_0_to_500_at_base_entry) {
   EXPECT_EQ(after_intro("-1 601 99999999999 -2147483648 500"),
             base_prompt + range_message + "\n" + base_prompt + range_message + "\n" +
                 base_prompt + range_message + "\n" + base_prompt + range_message + "\n" +
-                base_prompt +
-                "상태이상 지속시간 감소율: 76%\n"
-                "상태이상 지속시간: 24%\n"
-                "76%의 감소율을 가지기 위해선 478~517의 내성 수치가 필요합니다.\n"
-                "적정 상태이상내성 수치:478, 518" +
-                additional_prompt);
+                base_prompt + report_of(500) + additional_prompt);
 }
 
 TEST(run_dialogue, writes_the_sum_and_the_relative_change_of_each_amount) {

@@ -4,27 +4,9 @@
 
 #include <climits>
 
+#include "curve.hpp"
+
 namespace {
-
-// Every level that the values 1 to 517 reach: its change point and its last value.
-struct level_run {
-  int level, first, last;
-};
-
-constexpr level_run curve[] = {
-    {1, 1, 1},       {9, 2, 2},       {14, 3, 3},      {17, 4, 4},      {20, 5, 5},
-    {22, 6, 6},      {24, 7, 7},      {26, 8, 8},      {27, 9, 9},      {29, 10, 10},
-    {30, 11, 11},    {31, 12, 12},    {32, 13, 13},    {33, 14, 15},    {34, 16, 16},
-    {35, 17, 17},    {36, 18, 19},    {37, 20, 20},    {38, 21, 22},    {39, 23, 24},
-    {40, 25, 26},    {41, 27, 29},    {42, 30, 31},    {43, 32, 34},    {44, 35, 37},
-    {45, 38, 40},    {46, 41, 43},    {47, 44, 47},    {48, 48, 51},    {49, 52, 56},
-    {50, 57, 61},    {51, 62, 66},    {52, 67, 71},    {53, 72, 78},    {54, 79, 84},
-    {55, 85, 92},    {56, 93, 99},    {57, 100, 108},  {58, 109, 117},  {59, 118, 127},
-    {60, 128, 138},  {61, 139, 150},  {62, 151, 163},  {63, 164, 177},  {64, 178, 193},
-    {65, 194, 209},  {66, 210, 227},  {67, 228, 247},  {68, 248, 268},  {69, 269, 291},
-    {70, 292, 316},  {71, 317, 343},  {72, 344, 372},  {73, 373, 404},  {74, 405, 439},
-    {75, 440, 477},  {76, 478, 517},
-};
 
 // Hides a value from the optimiser, so that the logarithm runs in the library at
 // run time instead of being folded by the compiler.
@@ -33,7 +15,7 @@ int at_run_time(int value) {
   return hidden;
 }
 
-TEST(endure_fn, gives_every_level_of_the_curve_from_1_to_518) {
+TEST(endure_fn, gives_every_level_of_the_curve) {
   int value = 1;
   for (const level_run& run : curve) {
     for (; value <= run.last; ++value) {
@@ -41,7 +23,6 @@ TEST(endure_fn, gives_every_level_of_the_curve_from_1_to_518) {
       ASSERT_EQ(endure_fn(at_run_time(value)), run.level);
     }
   }
-  EXPECT_EQ(endure_fn(at_run_time(518)), 77);
 }
 
 TEST(endure_fn, gives_0_below_1) {
@@ -62,7 +43,6 @@ TEST(reduce_fn, gives_the_change_point_of_every_level_reached) {
     EXPECT_EQ(reduce_fn(at_run_time(run.level)), run.first);
     EXPECT_EQ(reduce_fn(at_run_time(run.level + 1)) - 1, run.last);
   }
-  EXPECT_EQ(reduce_fn(at_run_time(77)), 518);
 }
 
 TEST(reduce_fn, gives_the_next_change_point_for_levels_never_reached) {

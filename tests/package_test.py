@@ -9,7 +9,7 @@ the manual page's source.
 RESIST_SOURCE_DIR is the source tree and RESIST_BUILD_DIR the build to install
 from; CMAKE_COMMAND and CPACK_COMMAND are the tools of that build, and
 CMAKE_GENERATOR and CMAKE_CXX_COMPILER what it was made with. A suite whose tools
-this machine lacks is skipped (exit status 77).
+this machine lacks is skipped.
 """
 
 import glob
@@ -19,7 +19,6 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tarfile
 import tempfile
 import time
@@ -364,8 +363,4 @@ class manual(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    # A suite that ran nothing but skips tells CTest so.
-    result = unittest.main(exit=False, verbosity=2).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(77 if result.skipped and result.testsRun == len(result.skipped) else 0)
+    unittest.main()

@@ -31,18 +31,24 @@ def encoded(text, encoding):
     return text.replace("\n", LINE_END).encode(encoding)
 
 
-def run(program, data, args=()):
+def run(program, data, args=(), env=None):
     """Runs a program with data as its whole standard input."""
-    return subprocess.run(EMULATOR + [program, *args], input=data, capture_output=True, timeout=60)
+    return subprocess.run(EMULATOR + [program, *args], input=data, capture_output=True, timeout=60, env=env)
+
+
+def assert_both_write(test, typed, written, env=None):
+    """Asserts that each program, fed typed, writes written in its own encoding
+    and ends with status 0."""
+    for encoding, program in PROGRAMS.items():
+        with test.subTest(program=encoding):
+            done = run(program, typed, env=env)
+            test.assertEqual(done.returncode, 0)
+            test.assertEqual(done.stdout, encoded(written, encoding))
 
 
 class worked_dialogue(unittest.TestCase):
     def test_writes_every_byte_of_the_worked_dialogue(self):
-        for encoding, program in PROGRAMS.items():
-            with self.subTest(encoding):
-                done = run(program, WORKED_INPUT)
-                self.assertEqual(done.returncode, 0)
-                self.assertEqual(done.stdout, encoded(WORKED_OUTPUT, encoding))
+        assert_both_write(self, WORKED_INPUT, WORKED_OUTPUT)
 
     def test_writes_87_line_feeds_and_a_table_of_846_cp949_bytes(self):
         # Counts known apart from the expected texts: the dialogue's line feeds, and
@@ -74,11 +80,7 @@ class texts(unittest.TestCase):
                    + ADD + sum_line(490) + report(76, 478, 517) + decrease("0.00")
                    + ADD + NOT_INTEGER
                    + ADD)
-        for encoding, program in PROGRAMS.items():
-            with self.subTest(encoding):
-                done = run(program, typed)
-                self.assertEqual(done.returncode, 0)
-                self.assertEqual(done.stdout, encoded(written, encoding))
+        assert_both_write(self, typed, written)
 
 
 class decisions(unittest.TestCase):
@@ -164,11 +166,7 @@ class streams(unittest.TestCase):
     def test_a_stray_ctrl_z_and_cr_lf_line_ends_are_ordinary_input(self):
         # 0x1A is not an integer (the message), and a bad entry drops its line, CR LF and all.
         typed = b"100\r\n\x1a\r\n10\r\nabc 5\r\n-5\x1a\r\n\x1a7\r\n0\r\n0\r\n"
-        for encoding, program in PROGRAMS.items():
-            with self.subTest(encoding):
-                done = run(program, typed)
-                self.assertEqual(done.returncode, 0)
-                self.assertEqual(done.stdout, encoded(dialogue(typed), encoding))
+        assert_both_write(self, typed, dialogue(typed))
 
     @unittest.skipIf(EMULATOR, "O_NONBLOCK is a POSIX flag")
     def test_a_non_blocking_output_with_a_reader_that_pauses_gets_every_byte(self):
@@ -293,6 +291,9 @@ TERMINAL_LOCALES = [
     ("LANG=C.UTF-8", {"LANG": "C.UTF-8"}, "utf-8"),
     ("LANG unset", {}, "utf-8"),
     ("LANG=ko_KR.EUC-KR", {"LANG": "ko_KR.EUC-KR"}, "euc-kr"),
+    # LC_ALL before LANG, and an empty one as unset.
+    ("LC_ALL=ko_KR.EUC-KR, LANG=C.UTF-8", {"LC_ALL": "ko_KR.EUC-KR", "LANG": "C.UTF-8"}, "euc-kr"),
+    ("LC_ALL empty, LANG=ko_KR.EUC-KR", {"LC_ALL": "", "LANG": "ko_KR.EUC-KR"}, "euc-kr"),
 ]
 
 # Beyond the usual entries: a line of a hundred zeros at base entry, whose answer
@@ -331,12 +332,8 @@ class terminals(unittest.TestCase):
 class pipes_under_locales(unittest.TestCase):
     def test_a_pipe_gets_the_programs_own_bytes_under_every_locale(self):
         for name, settings, _ in TERMINAL_LOCALES + [("LC_ALL=ko_KR.CP949", {"LC_ALL": "ko_KR.CP949"}, None)]:
-            for encoding, program in PROGRAMS.items():
-                with self.subTest(locale=name, program=encoding):
-                    done = subprocess.run(EMULATOR + [program], input=WORKED_INPUT, capture_output=True, timeout=60,
-                                          env=locale_environment(**settings))
-                    self.assertEqual(done.returncode, 0)
-                    self.assertEqual(done.stdout, encoded(WORKED_OUTPUT, encoding))
+            with self.subTest(locale=name):
+                assert_both_write(self, WORKED_INPUT, WORKED_OUTPUT, env=locale_environment(**settings))
 
 
 if __name__ == "__main__":

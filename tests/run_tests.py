@@ -1,0 +1,53 @@
+"""Runs one suite (a TestCase class) of a test module as CTest runs each test:
+verbosely, with status 1 if any test failed, 77 if every test was skipped (so
+that CTest lists the suite as not run, not as passed), and 0 otherwise. With
+--list, prints the module's suites, one a line, for the build to register: the
+classes that are TestCases and have tests, found in the module's source without
+running it, since a module may need an environment that only CTest gives.
+    python3 run_tests.py module suite
+    python3 run_tests.py --list module
+"""
+
+import ast
+import importlib
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIPPED = 77
+
+
+def suites(module):
+    with open(os.path.join(HERE, f"{module}.py"), encoding="utf-8") as source:
+        tree = ast.parse(source.read())
+    classes = {node.name: node for node in tree.body if isinstance(node, ast.ClassDef)}
+
+    def bases(node):
+        return [ast.unparse(base) for base in node.bases]
+
+    def is_test_case(node):
+        return any(base in ("unittest.TestCase", "TestCase") or (base in classes and is_test_case(classes[base]))
+                   for base in bases(node))
+
+    def has_tests(node):
+        own = any(isinstance(item, ast.FunctionDef) and item.name.startswith("test") for item in node.body)
+        return own or any(base in classes and has_tests(classes[base]) for base in bases(node))
+
+    return [name for name, node in classes.items() if is_test_case(node) and has_tests(node)]
+
+
+def run(module, suite):
+    sys.path.insert(0, HERE)
+    tests = unittest.defaultTestLoader.loadTestsFromName(suite, importlib.import_module(module))
+    result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(tests)
+    if not result.wasSuccessful():
+        return 1
+    return SKIPPED if result.testsRun == len(result.skipped) else 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "--list":
+        print("\n".join(suites(sys.argv[2])))
+    else:
+        sys.exit(run(sys.argv[1], sys.argv[2]))
