@@ -63,8 +63,20 @@ async function poll(page, fn, arg, timeout = 10_000) {
 // committed, the document may still be parsing.
 const committed = (page, url) => poll(page, (to) => location.href === to, new URL(url).href, 60_000);
 
-// Key chords as "Control+A": the modifiers, then the key.
-const chord = (keys) => keys.split("+");
+// Key chords as "Control+A": the modifiers held down, in order, around the key.
+function chord(keys) {
+  const modifiers = keys.split("+");
+  const key = modifiers.pop();
+  return { modifiers, key };
+}
+
+// Drags the mouse of playwright or puppeteer, which move it alike.
+async function dragMouse(mouse, from, to) {
+  await mouse.move(from.x, from.y);
+  await mouse.down();
+  await mouse.move(to.x, to.y, { steps: 5 });
+  await mouse.up();
+}
 
 // The page in Chromium as a person has it: no background traffic, which the
 // page must not need.
@@ -117,12 +129,7 @@ async function playwrightPage(raw, context, url, options) {
     click: (selector) => (options.mobile ? raw.tap(selector) : raw.click(selector)),
     type: (text) => raw.keyboard.type(text),
     press: (keys) => raw.keyboard.press(keys),
-    async drag(from, to) {
-      await raw.mouse.move(from.x, from.y);
-      await raw.mouse.down();
-      await raw.mouse.move(to.x, to.y, { steps: 5 });
-      await raw.mouse.up();
-    },
+    drag: (from, to) => dragMouse(raw.mouse, from, to),
     screenshot: (path, { fullPage = true } = {}) => raw.screenshot({ path, fullPage }),
     pdf: () => raw.pdf({ format: "A4" }),
     close: () => context.close(),
@@ -163,17 +170,12 @@ const firefoxEngine = {
           click: (selector) => raw.click(selector),
           type: (text) => raw.keyboard.type(text),
           async press(keys) {
-            const [key, ...modifiers] = chord(keys).reverse();
-            for (const modifier of modifiers.reverse()) await raw.keyboard.down(modifier);
+            const { modifiers, key } = chord(keys);
+            for (const modifier of modifiers) await raw.keyboard.down(modifier);
             await raw.keyboard.press(key.length === 1 ? key.toLowerCase() : key);
             for (const modifier of modifiers.reverse()) await raw.keyboard.up(modifier);
           },
-          async drag(from, to) {
-            await raw.mouse.move(from.x, from.y);
-            await raw.mouse.down();
-            await raw.mouse.move(to.x, to.y, { steps: 5 });
-            await raw.mouse.up();
-          },
+          drag: (from, to) => dragMouse(raw.mouse, from, to),
           screenshot: (path, { fullPage = true } = {}) => raw.screenshot({ path, fullPage }),
           pdf: () => raw.pdf({ format: "A4" }),
           close: () => context.close(),
@@ -300,11 +302,12 @@ async function webkitPage(session, url, options) {
     click: (selector) => session.findElement({ css: selector }).click(),
     type: (text) => actions().sendKeys(text).perform(),
     async press(keys) {
-      const [key, ...modifiers] = chord(keys).reverse().map((name) => webkitKeys[name] ?? name.toLowerCase());
+      const { modifiers, key } = chord(keys);
+      const named = (name) => webkitKeys[name] ?? name.toLowerCase();
       let sequence = actions();
-      for (const modifier of modifiers.reverse()) sequence = sequence.keyDown(modifier);
-      sequence = sequence.sendKeys(key);
-      for (const modifier of modifiers.reverse()) sequence = sequence.keyUp(modifier);
+      for (const modifier of modifiers) sequence = sequence.keyDown(named(modifier));
+      sequence = sequence.sendKeys(named(key));
+      for (const modifier of modifiers.reverse()) sequence = sequence.keyUp(named(modifier));
       await sequence.perform();
     },
     async drag(from, to) {
