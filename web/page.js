@@ -198,7 +198,7 @@
   let linked = [];  // the encoded lines of this run, or null once past linkLength
 
   // Browsers refuse an address changed too often (WebKit more than 100 times in
-  // 30 seconds), so it changes at once up to addressWrites times, and then once
+  // 10 seconds), so it changes at once up to addressWrites times, and then once
   // for each addressRefill ms that passes. Where the lines come faster, the
   // address holds none of them until it can hold all.
   const addressWrites = 50;
