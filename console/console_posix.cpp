@@ -43,8 +43,8 @@ std::optional<std::string> installed_codeset(std::string_view name) {
 
 text_encoding open_console(text_encoding own) {
   const bool terminal = output_is_terminal();
-  return choose_encoding(own, terminal, terminal ? terminal_codeset([](const char* name) { return std::getenv(name); }, installed_codeset)
-                                              : std::string());
+  const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
+  return choose_encoding(own, terminal, terminal ? terminal_codeset(environment, installed_codeset) : std::string());
 }
 
 std::size_t read_input(char* data, std::size_t capacity) {

@@ -61,10 +61,10 @@ std::string reason(DWORD error) {
 // fits, and a longer one comes in more reads.
 constexpr std::size_t console_read_units = 4096;
 
-// A console write takes this many UTF-16 units at most. Before Windows 8 a
-// console write came out of a heap of 64 KB that the process shared with its
-// other console calls, and a larger write failed; 8,192 units (16 KiB), as Rust's
-// standard library writes, stay well inside it.
+// A console write takes this many UTF-16 units at most. Windows' documentation
+// said (in 2011) that a console write's buffer comes out of a heap of 64 KB that
+// the process shares, so that a larger write can fail; 8,192 units (16 KiB), as
+// Rust's standard library writes for the same reason, stay well inside it.
 constexpr std::size_t console_write_units = 8192;
 
 // A pipe or a file is read and written this much at most at a call: ReadFile and
