@@ -404,8 +404,10 @@
     });
   }
 
-  // The lines of a link come first, then what was typed before this script ran.
+  // The lines of a link come first, then what was typed before this script ran;
+  // an address that is no link of this page's is cleared.
   for (const line of linkedLines()) enter(line);
+  showLink();
   resistIntake((line) => {
     following = true;
     enter(line);

@@ -208,6 +208,7 @@ eachEngine((engine, shared) => {
       const long = await calculator(t, shared, {}, "/#" + many.join(","));
       await new Promise((resolve) => setTimeout(resolve, 300));
       assert.equal(await view(long), terminal([]));
+      assert.equal(await hashOf(long, ""), "", "and its address no longer holds it");
     });
   });
 
