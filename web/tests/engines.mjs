@@ -8,8 +8,9 @@
 //
 // A page has: goto(url, { until }), reload(), evaluate(fn, arg), waitFor(fn,
 // arg, timeout), focus(selector), click(selector), type(text), press(keys),
-// drag(from, to), screenshot(path), pdf(), close(), and `problems`, the errors
-// the engine reported. `raw` is the client's own page, for what only one engine can do.
+// drag(from, to), screenshot(path), pdf(), close(), and `problems` and
+// `requests`, the errors and the requests the engine reported. `raw` is the
+// client's own page, for what only one engine can do.
 import { spawn } from "node:child_process";
 import { existsSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
@@ -70,14 +71,6 @@ function chord(keys) {
   return { modifiers, key };
 }
 
-// Drags the mouse of playwright or puppeteer, which move it alike.
-async function dragMouse(mouse, from, to) {
-  await mouse.move(from.x, from.y);
-  await mouse.down();
-  await mouse.move(to.x, to.y, { steps: 5 });
-  await mouse.up();
-}
-
 // The page in Chromium as a person has it: no background traffic, which the
 // page must not need.
 const chromiumArgs = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
@@ -110,30 +103,45 @@ const chromiumEngine = {
   },
 };
 
-async function playwrightPage(raw, context, url, options) {
+// The page API over a page of playwright's or of puppeteer's, whose calls are
+// alike; `own` holds what differs. It notes every error the page reports and
+// every request it makes.
+function clientPage(raw, close, own) {
   const problems = [];
   const requests = [];
   raw.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   raw.on("console", (message) => {
-    if (message.type() === "error" || message.type() === "warning") problems.push(`console: ${message.text()}`);
+    if (["error", "warning", "warn"].includes(message.type())) problems.push(`console: ${message.text()}`);
   });
   raw.on("request", (request) => requests.push(request.url()));
-  await options.setup?.(context, raw);
-  const page = {
-    raw, context, problems, requests, engine: "chromium",
-    goto: (to, { until = "load" } = {}) => raw.goto(to, { waitUntil: until }),
+  return {
+    raw, problems, requests, close,
     reload: () => raw.reload(),
     evaluate: (fn, arg) => raw.evaluate(fn, arg),
-    waitFor: (fn, arg, timeout = 10_000) => raw.waitForFunction(fn, arg, { timeout }).then((handle) => handle.jsonValue()),
     focus: (selector) => raw.focus(selector),
-    click: (selector) => (options.mobile ? raw.tap(selector) : raw.click(selector)),
+    click: (selector) => raw.click(selector),
     type: (text) => raw.keyboard.type(text),
-    press: (keys) => raw.keyboard.press(keys),
-    drag: (from, to) => dragMouse(raw.mouse, from, to),
+    async drag(from, to) {
+      await raw.mouse.move(from.x, from.y);
+      await raw.mouse.down();
+      await raw.mouse.move(to.x, to.y, { steps: 5 });
+      await raw.mouse.up();
+    },
     screenshot: (path, { fullPage = true } = {}) => raw.screenshot({ path, fullPage }),
     pdf: () => raw.pdf({ format: "A4" }),
-    close: () => context.close(),
+    ...own,
   };
+}
+
+async function playwrightPage(raw, context, url, options) {
+  const page = clientPage(raw, () => context.close(), {
+    context,
+    goto: (to, { until = "load" } = {}) => raw.goto(to, { waitUntil: until }),
+    waitFor: (fn, arg, timeout = 10_000) => raw.waitForFunction(fn, arg, { timeout }).then((handle) => handle.jsonValue()),
+    click: (selector) => (options.mobile ? raw.tap(selector) : raw.click(selector)),
+    press: (keys) => raw.keyboard.press(keys),
+  });
+  await options.setup?.(context, raw);
   if (url) await page.goto(url, { until: options.until });
   return page;
 }
@@ -151,35 +159,21 @@ const firefoxEngine = {
         const raw = await context.newPage();
         await raw.setViewport({ width: options.width ?? 1280, height: options.height ?? 900,
                                 deviceScaleFactor: options.mobile ? 2 : 1 });
-        const problems = [];
-        raw.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-        raw.on("console", (message) => {
-          if (message.type() === "error" || message.type() === "warn") problems.push(`console: ${message.text()}`);
-        });
-        const page = {
-          raw, problems, requests: [], engine: "firefox",
+        const page = clientPage(raw, () => context.close(), {
           async goto(to, { until = "load" } = {}) {
             if (until !== "commit") return raw.goto(to, { waitUntil: until });
             raw.goto(to).catch(() => {});
             return committed(page, to);
           },
-          reload: () => raw.reload(),
-          evaluate: (fn, arg) => raw.evaluate(fn, arg),
           waitFor: (fn, arg, timeout = 10_000) => poll(page, fn, arg, timeout),
-          focus: (selector) => raw.focus(selector),
-          click: (selector) => raw.click(selector),
-          type: (text) => raw.keyboard.type(text),
+          // puppeteer takes one key at a time.
           async press(keys) {
             const { modifiers, key } = chord(keys);
             for (const modifier of modifiers) await raw.keyboard.down(modifier);
             await raw.keyboard.press(key.length === 1 ? key.toLowerCase() : key);
             for (const modifier of modifiers.reverse()) await raw.keyboard.up(modifier);
           },
-          drag: (from, to) => dragMouse(raw.mouse, from, to),
-          screenshot: (path, { fullPage = true } = {}) => raw.screenshot({ path, fullPage }),
-          pdf: () => raw.pdf({ format: "A4" }),
-          close: () => context.close(),
-        };
+        });
         if (url) await page.goto(url, { until: options.until });
         return page;
       },
@@ -272,7 +266,8 @@ async function webkitPage(session, url, options) {
   const run = (fn, arg) => session.executeScript(`return (${fn})(arguments[0]);`, arg);
   const actions = () => session.actions();
   const page = {
-    raw: session, problems: [], requests: [], engine: "webkit",
+    // WebKitWebDriver reports no errors of a page, nor its requests.
+    raw: session, problems: [], requests: [],
     async goto(to) {
       if (!framed) {
         await session.get(to);

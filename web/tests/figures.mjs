@@ -9,7 +9,8 @@ import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
 import { engines } from "./engines.mjs";
-import { enterAll, median, pageFiles, ready, scriptEntries, serve, site, timeRestart } from "./harness.mjs";
+import { chromiumSlowLink, enterAll, firstPrompt, median, pageFiles, ready, scriptEntries, serve, site, timeRestart,
+         timeToFirstPrompt } from "./harness.mjs";
 
 const ms = (value) => `${value.toFixed(1)} ms`;
 const spread = (values) => `median ${ms(median(values))}, slowest ${ms(Math.max(...values))}`;
@@ -17,31 +18,13 @@ const spread = (values) => `median ${ms(median(values))}, slowest ${ms(Math.max(
 const browser = await engines.find((engine) => engine.name === "chromium").launch();
 const server = await serve();
 
-// When the first prompt is on the page, from the start of the navigation.
-async function firstPrompt(page) {
-  await page.raw.waitForFunction(() => document.getElementById("transcript")?.textContent.endsWith("수치:"), null,
-                                 { polling: 5, timeout: 60_000 });
-  return page.evaluate(() => performance.now());
-}
-
 // A first visit each time (a new profile), fast and slow; then visits again
 // in one page, whose worker has the files.
 const starts = { fast: [], slow: [], again: [] };
 for (const speed of ["fast", "slow"]) {
   for (let n = 0; n < 10; ++n) {
-    const page = await browser.open(null, {
-      async setup(context, raw) {
-        if (speed === "fast") return;
-        const cdp = await context.newCDPSession(raw);
-        await cdp.send("Network.enable");
-        await cdp.send("Network.emulateNetworkConditions", {
-          offline: false, latency: 400, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024,
-        });
-      },
-    });
-    await page.goto(server.origin + "/", { until: "commit" });
-    starts[speed].push(await firstPrompt(page));
-    await page.close();
+    starts[speed].push(await timeToFirstPrompt(browser, server.origin + "/",
+                                               speed === "slow" ? { setup: chromiumSlowLink } : {}));
   }
 }
 

@@ -6,6 +6,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join } from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 
 // The build folder: the programs compiled alongside the page, and the page's
@@ -96,6 +97,24 @@ export async function serve({ folder = site, refuse = [], latency = 0, bytesPerS
       server.closeAllConnections();
     },
   };
+}
+
+// A server of the built page for a file's tests, started before them and closed
+// after them: `server.origin` once they run.
+export function servedForTests() {
+  const server = {};
+  before(async () => Object.assign(server, await serve()));
+  after(() => server.close?.());
+  return server;
+}
+
+// Opens `url` in `browser` for test `t`, closed at the test's end, and waits
+// for the first prompt unless `options.until` is "commit".
+export async function openCalculator(t, browser, url, options = {}) {
+  const page = await browser.open(url, options);
+  t.after(() => page.close());
+  if (options.until !== "commit") await ready(page);
+  return page;
 }
 
 // The output of resist-utf8 when `lines` come through a pipe.
@@ -212,6 +231,40 @@ export async function clipboardText(page) {
 export function scriptEntries(count) {
   const script = fileURLToPath(new URL("../../bench/script.py", import.meta.url));
   return execFileSync("python3", [script]).toString().split("\n").slice(0, count);
+}
+
+// Chromium's own throttling (CDP) to 50 KB/s each way with 400 ms of latency:
+// a `setup` for a page that Chromium opens.
+export async function chromiumSlowLink(context, raw) {
+  const cdp = await context.newCDPSession(raw);
+  await cdp.send("Network.enable");
+  await cdp.send("Network.emulateNetworkConditions", {
+    offline: false, latency: 400, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024,
+  });
+}
+
+// Returns when the first prompt came onto `page`, from the start of its
+// navigation, as the page itself saw it come.
+export const firstPrompt = (page) => page.evaluate(() => new Promise((resolve) => {
+  const shown = () => document.getElementById("transcript")?.textContent.endsWith("수치:");
+  if (shown()) resolve(performance.now());
+  new MutationObserver((records, observer) => {
+    if (!shown()) return;
+    observer.disconnect();
+    resolve(performance.now());
+  }).observe(document, { childList: true, subtree: true, characterData: true });
+}));
+
+// Opens `url` in a new page of `browser` made with `options`, and returns when
+// the first prompt is on it, from the start of the navigation.
+export async function timeToFirstPrompt(browser, url, options = {}) {
+  const page = await browser.open(null, options);
+  try {
+    await page.goto(url, { until: "commit" });
+    return await firstPrompt(page);
+  } finally {
+    await page.close();
+  }
 }
 
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

@@ -3,27 +3,19 @@
 // lines, recalled with the arrow keys, composed with a Korean input method; and
 // the page says so when it cannot work.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, copyToClipboard, ready, serve, submitAll, terminal, terminalSteps, typeLine,
+import { answered, clipboardText, copyToClipboard, openCalculator, ready, serve, servedForTests, submitAll, terminal, terminalSteps, typeLine,
          view } from "./harness.mjs";
 
-let server;
-before(async () => {
-  server = await serve();
-});
-after(() => server.close());
+const server = servedForTests();
 
 const focused = (page) => page.evaluate(() => document.activeElement.id);
 
 // A page of `host` (the shared server unless given), closed at the end of the test.
-async function calculator(t, shared, options = {}, host = server) {
-  const page = await shared.browser.open(host.origin + "/", options);
-  t.after(() => page.close());
-  if (options.until !== "commit") await ready(page);
-  return page;
-}
+const calculator = (t, shared, options = {}, host = server) =>
+  openCalculator(t, shared.browser, host.origin + "/", options);
 
 eachEngine((engine, shared) => {
   describe("before the core is ready", () => {

@@ -11,7 +11,7 @@ import { describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { eachEngine, launchChromiumWithProfile } from "./engines.mjs";
-import { ready, serve, site, terminal, typeLine, view, workerFiles } from "./harness.mjs";
+import { openCalculator, ready, serve, site, terminal, typeLine, view, workerFiles } from "./harness.mjs";
 
 // Waits until the page's worker has taken charge of it.
 const controlled = (page) => page.evaluate(async () => {
@@ -26,9 +26,7 @@ const controlled = (page) => page.evaluate(async () => {
 async function installed(t, shared, folder = site) {
   const server = await serve({ folder });
   t.after(() => server.close());
-  const page = await shared.browser.open(server.origin + "/");
-  t.after(() => page.close());
-  await ready(page);
+  const page = await openCalculator(t, shared.browser, server.origin + "/");
   await controlled(page);
   return { page, server };
 }
@@ -80,9 +78,7 @@ eachEngine((engine, shared) => {
     test("a worker that cannot install leaves no cache behind", async (t) => {
       const server = await serve({ refuse: ["icon-512.png"] });
       t.after(() => server.close());
-      const page = await shared.browser.open(server.origin + "/");
-      t.after(() => page.close());
-      await ready(page);
+      const page = await openCalculator(t, shared.browser, server.origin + "/");
       // The page's own registration, joined: its worker ends as redundant.
       const state = await page.evaluate(async () => {
         const registration = await navigator.serviceWorker.register("sw.js");

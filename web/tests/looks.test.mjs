@@ -10,25 +10,16 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, ready, serve, shots, terminal, terminalSteps, typeLine, workedLines } from "./harness.mjs";
+import { answered, openCalculator, servedForTests, shots, terminal, terminalSteps, typeLine, workedLines } from "./harness.mjs";
 
 const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
-let server;
-before(async () => {
-  server = await serve();
-});
-after(() => server.close());
+const server = servedForTests();
 
-async function calculator(t, shared, options = {}) {
-  const page = await shared.browser.open(server.origin + "/", options);
-  t.after(() => page.close());
-  await ready(page);
-  return page;
-}
+const calculator = (t, shared, options) => openCalculator(t, shared.browser, server.origin + "/", options);
 
 const phone = (width, height = 740) => ({ width, height, mobile: true });
 

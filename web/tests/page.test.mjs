@@ -5,19 +5,15 @@
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, pageFiles, ready, serve, shots, site, submitAll, terminal, terminalOfEntries,
+import { answered, clipboardText, openCalculator, pageFiles, ready, servedForTests, shots, site, submitAll, terminal, terminalOfEntries,
          terminalSteps, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
 
-let server;
-before(async () => {
-  server = await serve();
-});
-after(() => server.close());
+const server = servedForTests();
 
 // The requests that went anywhere but `home`; the module inside core.js is read
 // from a data: URL, which goes nowhere.
@@ -27,16 +23,11 @@ const offSite = (requests, home) => requests.filter((url) => !url.startsWith(hom
 // end of the test, no error may have been reported and no request may have left
 // the server.
 async function calculator(t, shared, options = {}, path = "/") {
-  const page = await shared.browser.open(server.origin + path, options);
-  t.after(async () => {
-    try {
-      assert.deepEqual(page.problems, []);
-      assert.deepEqual(offSite(page.requests, server.origin + "/"), []);
-    } finally {
-      await page.close();
-    }
+  const page = await openCalculator(t, shared.browser, server.origin + path, options);
+  t.after(() => {
+    assert.deepEqual(page.problems, []);
+    assert.deepEqual(offSite(page.requests, server.origin + "/"), []);
   });
-  await ready(page);
   return page;
 }
 

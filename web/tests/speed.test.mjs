@@ -2,24 +2,15 @@
 // that paints as soon after 10,000 entries as on a fresh page, a quick restart,
 // and no input, however long, that holds the page for more than 100 ms.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { copyToClipboard, enterAll, median, ready, scriptEntries, serve, terminal, terminalOfEntries, timeRestart,
-         view } from "./harness.mjs";
+import { chromiumSlowLink, copyToClipboard, enterAll, median, openCalculator, scriptEntries, servedForTests, terminal,
+         terminalOfEntries, timeRestart, timeToFirstPrompt, view } from "./harness.mjs";
 
-let server;
-before(async () => {
-  server = await serve();
-});
-after(() => server.close());
+const server = servedForTests();
 
-async function calculator(t, shared) {
-  const page = await shared.browser.open(server.origin + "/");
-  t.after(() => page.close());
-  await ready(page);
-  return page;
-}
+const calculator = (t, shared) => openCalculator(t, shared.browser, server.origin + "/");
 
 // Long tasks and frame timing are Chromium's: the tests run there.
 // Notes every task longer than 50 ms from the start; read with longTasks().
@@ -64,23 +55,10 @@ eachEngine((engine, shared) => {
 
   describe("a slow link", () => {
     test("the first prompt comes within 1.5 s at 50 KB/s with 400 ms of latency, from a host that gzips",
-         async (t) => {
+         async () => {
       const times = [];
       for (let n = 0; n < 3; ++n) {
-        const page = await shared.browser.open(null, {
-          async setup(context, raw) {
-            const cdp = await context.newCDPSession(raw);
-            await cdp.send("Network.enable");
-            await cdp.send("Network.emulateNetworkConditions", {
-              offline: false, latency: 400, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024,
-            });
-          },
-        });
-        t.after(() => page.close());
-        await page.goto(server.origin + "/", { until: "commit" });
-        await page.waitFor(() => document.getElementById("transcript")?.textContent.endsWith("수치:"), undefined, 10_000);
-        times.push(await page.evaluate(() => performance.now()));
-        await page.close();
+        times.push(await timeToFirstPrompt(shared.browser, server.origin + "/", { setup: chromiumSlowLink }));
       }
       console.log(`first prompt at 50 KB/s and 400 ms: ${times.map((time) => time.toFixed(0)).join(", ")} ms`);
       assert.ok(median(times) <= 1500, `${median(times).toFixed(0)} ms`);
