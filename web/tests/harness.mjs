@@ -22,8 +22,8 @@ mkdirSync(shots, { recursive: true });
 
 // The page's files: every file the worker keeps (each with its hash), and the
 // worker itself.
-export function workerFiles(folder = site) {
-  const worker = readFileSync(join(folder, "sw.js"), "utf8");
+export function workerFiles() {
+  const worker = readFileSync(join(site, "sw.js"), "utf8");
   return Object.fromEntries([...worker.matchAll(/"([^"]+)":\s*"([0-9a-f]{64})"/g)].map(([, name, hash]) => [name, hash]));
 }
 export const pageFiles = [...Object.keys(workerFiles()), "sw.js"];
