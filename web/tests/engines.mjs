@@ -48,6 +48,15 @@ function miniBrowser() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Resolves as `promise` does, or fails once `ms` have passed waiting for `what`.
+function within(ms, what, promise) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`waited ${ms} ms for ${what}`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 // Polls `fn(arg)` in the page until it is true, through navigations, which
 // end a script that runs across them; returns its value.
 async function poll(page, fn, arg, timeout = 10_000) {
@@ -195,9 +204,20 @@ function freePort() {
 }
 
 // A program of the test's own, ended with the tests: its whole process group.
+// Stopping resolves once it has exited, so that an X server has removed its
+// socket and lock before the next one looks for a free display.
 function start(command, args, env = process.env) {
   const child = spawn(command, args, { env, detached: true, stdio: ["ignore", "ignore", "inherit", "pipe"] });
-  return { child, stop: () => { try { process.kill(-child.pid, "SIGTERM"); } catch { /* gone already */ } } };
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  return {
+    child,
+    stop() {
+      if (child.exitCode === null && child.signalCode === null) {
+        try { process.kill(-child.pid, "SIGTERM"); } catch { /* gone already */ }
+      }
+      return exited;
+    },
+  };
 }
 
 const webkitKeys = { Enter: Key.ENTER, Tab: Key.TAB, Shift: Key.SHIFT, Control: Key.CONTROL, Meta: Key.META,
@@ -209,14 +229,19 @@ const webkitKeys = { Enter: Key.ENTER, Tab: Key.TAB, Shift: Key.SHIFT, Control: 
 // the media queries and the scrolling of a phone's screen.
 const narrowest = 480;
 
+// A MiniBrowser starts in about a second; a loaded machine may take many.
+const sessionStart = 60_000;
+
 const webkitEngine = {
   name: "webkit",
   async launch() {
     const binary = miniBrowser();
     const driverPath = installed("WEBKIT_WEBDRIVER", ["WebKitWebDriver"], "WebKitWebDriver");
-    // A display of its own, whose number Xvfb picks and writes to fd 3.
+    // A display of its own, whose number Xvfb picks and writes to fd 3. By
+    // default an X server resets when its last client leaves, and drops a
+    // client that connects meanwhile: the next MiniBrowser, as one closes.
     const xvfb = start(installed("XVFB", ["Xvfb"], "Xvfb"), ["-displayfd", "3", "-screen", "0", "1600x1200x24",
-                                                            "-nolisten", "tcp"]);
+                                                            "-nolisten", "tcp", "-noreset"]);
     const display = await new Promise((resolve, reject) => {
       let text = "";
       xvfb.child.stdio[3].on("data", (data) => {
@@ -238,15 +263,17 @@ const webkitEngine = {
       // Each page is a session of its own: a new MiniBrowser with nothing stored.
       async open(url, options = {}) {
         const args = ["--automation", ...(options.colorScheme === "dark" ? ["--dark-mode"] : [])];
-        const session = await new Builder().usingServer(server).withCapabilities({
-          browserName: "MiniBrowser", "webkitgtk:browserOptions": { binary, args },
-          pageLoadStrategy: options.until === "commit" ? "none" : "normal",
-        }).build();
+        // WebKitWebDriver waits for good for a browser that never comes up.
+        const session = await within(sessionStart, "MiniBrowser to start", new Builder().usingServer(server)
+          .withCapabilities({
+            browserName: "MiniBrowser", "webkitgtk:browserOptions": { binary, args },
+            pageLoadStrategy: options.until === "commit" ? "none" : "normal",
+          }).build());
         return webkitPage(session, url, options);
       },
-      close() {
-        driver.stop();
-        xvfb.stop();
+      async close() {
+        await driver.stop();
+        await xvfb.stop();
       },
     };
   },

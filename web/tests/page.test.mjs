@@ -126,6 +126,11 @@ eachEngine((engine, shared) => {
       await submitAll(page, lines);
       await answered(page, expected.length);
       assert.equal(await view(page), expected);
+      // The view follows the last line in the frame after the answer.
+      await page.waitFor(() => {
+        const view = document.getElementById("console");
+        return view.scrollTop > 0 && view.scrollTop + view.clientHeight >= view.scrollHeight - 1;
+      });
       const skipped = await page.evaluate(() => [...document.querySelectorAll("#transcript > .full")].filter(
         (block) => block.getBoundingClientRect().bottom < document.getElementById("console").getBoundingClientRect().top).length);
       assert.ok(skipped >= 2, `${skipped} blocks out of sight`);
