@@ -1,7 +1,7 @@
 # What Explorer shows of each Windows program: a version resource, an icon drawn
 # from the page's SVG, and an application manifest, compiled by windres.
 enable_language(RC)
-find_program(RESIST_RSVG_CONVERT rsvg-convert REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
 find_program(RESIST_ICOTOOL icotool REQUIRED)
 
 # The icon at the sizes that Explorer, the taskbar and the console's title bar
@@ -10,12 +10,7 @@ set(icon_dir ${PROJECT_BINARY_DIR}/icon)
 set(icon_sizes 16 24 32 48 64 256)
 set(icon_pngs)
 foreach(size IN LISTS icon_sizes)
-  add_custom_command(OUTPUT ${icon_dir}/${size}.png
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
-    COMMAND ${RESIST_RSVG_CONVERT} -w ${size} -h ${size} -o ${icon_dir}/${size}.png ${PROJECT_SOURCE_DIR}/web/icon.svg
-    DEPENDS ${PROJECT_SOURCE_DIR}/web/icon.svg
-    COMMENT "Drawing the ${size}-pixel icon"
-    VERBATIM)
+  resist_draw_icon(${icon_dir}/${size}.png ${PROJECT_SOURCE_DIR}/web/icon.svg ${size})
   list(APPEND icon_pngs ${icon_dir}/${size}.png)
 endforeach()
 list(POP_BACK icon_pngs largest)

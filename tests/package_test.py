@@ -37,6 +37,11 @@ with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as project_f
     VERSION = re.search(r"^project\(resist VERSION ([0-9.]+)", project_file.read(), re.M).group(1)
 
 
+# The compiler the build was made with, given to the builds the tests make.
+COMPILER = os.environ.get("CMAKE_CXX_COMPILER")
+COMPILER_OPTIONS = [f"-DCMAKE_CXX_COMPILER={COMPILER}"] if COMPILER else []
+
+
 def run(command, **options):
     return subprocess.run(command, capture_output=True, check=True, timeout=600, **options)
 
@@ -45,14 +50,12 @@ def start_files_carry_cet_marks():
     """Whether this system's C start files are marked for control-flow protection
     (IBT and shadow stacks): a program linked here carries the marks only then,
     however its own code was compiled. Debian 12's are not; Ubuntu's and Fedora's are."""
-    compiler = os.environ.get("CMAKE_CXX_COMPILER") or "c++"
-    start = run([compiler, "-print-file-name=Scrt1.o"]).stdout.decode().strip()
+    start = run([COMPILER or "c++", "-print-file-name=Scrt1.o"]).stdout.decode().strip()
     return "x86 feature: IBT, SHSTK" in run(["readelf", "-n", start]).stdout.decode()
 
 
 def compiled_by_clang():
-    compiler = os.environ.get("CMAKE_CXX_COMPILER") or "c++"
-    return "clang" in run([compiler, "--version"]).stdout.decode()
+    return "clang" in run([COMPILER or "c++", "--version"]).stdout.decode()
 
 
 def hardening_check(test, programs):
@@ -74,6 +77,16 @@ def is_dynamic_pie(program):
     loader links: an ELF file of type DYN with an interpreter."""
     header = run(["readelf", "-h", "-l", program]).stdout.decode()
     return "DYN (Position-Independent Executable file)" in header and "Requesting program interpreter" in header
+
+
+def assert_built_as_distributions_build(test, root):
+    """Fails `test` unless both programs installed under `root`/usr are dynamic,
+    position-independent and hardened (see hardening_check); returns their paths."""
+    programs = [os.path.join(root, "usr", "bin", name) for name in ["resist", "resist-utf8"]]
+    for program in programs:
+        test.assertTrue(is_dynamic_pie(program), program)
+    hardening_check(test, programs)
+    return programs
 
 
 class installed_tree(unittest.TestCase):
@@ -122,9 +135,8 @@ class deb(installed_tree):
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp()
         build = os.path.join(cls.work, "build")
-        compiler = os.environ.get("CMAKE_CXX_COMPILER")
-        run([CMAKE, "--preset", "package", "-B", build, "-G", os.environ["CMAKE_GENERATOR"],
-             *([f"-DCMAKE_CXX_COMPILER={compiler}"] if compiler else [])], cwd=SOURCE)
+        run([CMAKE, "--preset", "package", "-B", build, "-G", os.environ["CMAKE_GENERATOR"], *COMPILER_OPTIONS],
+            cwd=SOURCE)
         run([CMAKE, "--build", build])
         run([CPACK, "-B", cls.work, "--config", os.path.join(build, "CPackConfig.cmake")])
         cls.files = os.listdir(cls.work)
@@ -169,10 +181,7 @@ class deb(installed_tree):
     def test_the_programs_are_hardened_as_distributions_build_them(self):
         root = os.path.join(self.work, "hardened")
         run(["dpkg-deb", "-x", self.package(".deb"), root])
-        programs = [os.path.join(root, "usr", "bin", name) for name in ["resist", "resist-utf8"]]
-        hardening_check(self, programs)
-        for program in programs:
-            self.assertTrue(is_dynamic_pie(program), program)
+        for program in assert_built_as_distributions_build(self, root):
             self.assertNotIn(".comment", run(["readelf", "-S", "-W", program]).stdout.decode())
 
     def test_the_tarball_holds_the_programs_and_the_licence(self):
@@ -202,10 +211,9 @@ class debhelper(unittest.TestCase):
         environment = {name: value for name, value in os.environ.items() if name != "CMAKE_GENERATOR"}
         environment.update(CXXFLAGS=f"{cls.flags['CXXFLAGS']} {cls.flags['CPPFLAGS']}", LDFLAGS=cls.flags["LDFLAGS"])
         build = os.path.join(cls.work, "build")
-        compiler = os.environ.get("CMAKE_CXX_COMPILER")
         run([CMAKE, "-S", SOURCE, "-B", build, "-G", "Unix Makefiles", "-DCMAKE_BUILD_TYPE=None",
              "-DCMAKE_INSTALL_PREFIX=/usr", "-DRESIST_TESTS=OFF", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
-             *([f"-DCMAKE_CXX_COMPILER={compiler}"] if compiler else [])], env=environment)
+             *COMPILER_OPTIONS], env=environment)
         run([CMAKE, "--build", build, "--parallel"], env=environment)
         cls.root = os.path.join(cls.work, "root")
         run([CMAKE, "--install", build, "--strip"], env=dict(environment, DESTDIR=cls.root))
@@ -227,10 +235,7 @@ class debhelper(unittest.TestCase):
         self.assertIn("RESIST_STATIC:BOOL=OFF", self.cache)
 
     def test_the_programs_are_dynamic_position_independent_and_hardened(self):
-        programs = [os.path.join(self.root, "usr", "bin", name) for name in ["resist", "resist-utf8"]]
-        for program in programs:
-            self.assertTrue(is_dynamic_pie(program), program)
-        hardening_check(self, programs)
+        assert_built_as_distributions_build(self, self.root)
 
 
 def source_copy(folder):

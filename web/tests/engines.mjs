@@ -80,6 +80,9 @@ function chord(keys) {
   return { modifiers, key };
 }
 
+// The viewport of a page whose options give no width or height: a desktop's.
+const viewport = ({ width = 1280, height = 900 }) => ({ width, height });
+
 // The page in Chromium as a person has it: no background traffic, which the
 // page must not need.
 const chromiumArgs = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
@@ -99,7 +102,7 @@ const chromiumEngine = {
     return {
       async open(url, options = {}) {
         const context = await browser.newContext({
-          viewport: { width: options.width ?? 1280, height: options.height ?? 900 },
+          viewport: viewport(options),
           isMobile: options.mobile ?? false, hasTouch: options.mobile ?? false,
           deviceScaleFactor: options.mobile ? 2 : 1, colorScheme: options.colorScheme ?? "light",
           bypassCSP: options.bypassCSP ?? false, javaScriptEnabled: options.javaScript ?? true,
@@ -166,8 +169,7 @@ const firefoxEngine = {
       async open(url, options = {}) {
         const context = await browser.createBrowserContext();
         const raw = await context.newPage();
-        await raw.setViewport({ width: options.width ?? 1280, height: options.height ?? 900,
-                                deviceScaleFactor: options.mobile ? 2 : 1 });
+        await raw.setViewport({ ...viewport(options), deviceScaleFactor: options.mobile ? 2 : 1 });
         const page = clientPage(raw, () => context.close(), {
           async goto(to, { until = "load" } = {}) {
             if (until !== "commit") return raw.goto(to, { waitUntil: until });
@@ -280,8 +282,7 @@ const webkitEngine = {
 };
 
 async function webkitPage(session, url, options) {
-  const width = options.width ?? 1280;
-  const height = options.height ?? 900;
+  const { width, height } = viewport(options);
   const framed = width < narrowest;
   const window = session.manage().window();
   // The window's bars take what the viewport lacks of its outer size.

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
 import { engines } from "./engines.mjs";
-import { chromiumSlowLink, enterAll, firstPrompt, median, pageFiles, ready, scriptEntries, serve, site, timeRestart,
+import { chromiumSlowLink, enterAll, firstPrompt, frames, median, pageFiles, ready, scriptEntries, serve, site, timeRestart,
          timeToFirstPrompt } from "./harness.mjs";
 
 const ms = (value) => `${value.toFixed(1)} ms`;
@@ -55,7 +55,7 @@ async function pressed(lines) {
     }, line);
     await page.press("Enter");
     // The next entry after the frame that showed this one.
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await frames(page);
   }
   await page.raw.waitForTimeout(200);
   const reported = await page.evaluate(() => window.painted);

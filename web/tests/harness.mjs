@@ -168,6 +168,19 @@ export const view = (page) => page.evaluate(() => document.getElementById("trans
 export const answered = (page, length, timeout = 5000) =>
   page.waitFor((n) => document.getElementById("transcript").textContent.length >= n, length, timeout).catch(() => {});
 
+// Waits until the view has followed the last line to its end, which it does in
+// the frame after an answer.
+export const scrolledToEnd = (page) => page.waitFor(() => {
+  const view = document.getElementById("console");
+  return view.scrollTop > 0 && view.scrollTop + view.clientHeight >= view.scrollHeight - 1;
+}, undefined, 2000);
+
+// Returns once the page has drawn two more frames: the second shows what was
+// there at the first.
+export const frames = (page) => page.evaluate(() => new Promise((resolve) => {
+  requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
+}));
+
 // Types a line at the page as a person would and waits for the answer, which
 // makes the view `expectedLength` characters long.
 export async function typeLine(page, line, expectedLength) {
@@ -233,13 +246,17 @@ export function scriptEntries(count) {
   return execFileSync("python3", [script]).toString().split("\n").slice(0, count);
 }
 
-// Chromium's own throttling (CDP) to 50 KB/s each way with 400 ms of latency:
-// a `setup` for a page that Chromium opens.
+// The slow link the page must work on: 50 KB/s, 400 ms before each response.
+export const slowLink = { latency: 400, bytesPerSecond: 50 * 1024 };
+
+// Chromium's own throttling (CDP) to the slow link, each way: a `setup` for a
+// page that Chromium opens.
 export async function chromiumSlowLink(context, raw) {
   const cdp = await context.newCDPSession(raw);
   await cdp.send("Network.enable");
   await cdp.send("Network.emulateNetworkConditions", {
-    offline: false, latency: 400, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024,
+    offline: false, latency: slowLink.latency,
+    downloadThroughput: slowLink.bytesPerSecond, uploadThroughput: slowLink.bytesPerSecond,
   });
 }
 

@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, copyToClipboard, openCalculator, ready, serve, servedForTests, submitAll, terminal, terminalSteps, typeLine,
-         view } from "./harness.mjs";
+import { answered, clipboardText, copyToClipboard, openCalculator, ready, serve, servedForTests, slowLink, submitAll, terminal,
+         terminalSteps, typeLine, view } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -20,9 +20,9 @@ const calculator = (t, shared, options = {}, host = server) =>
 eachEngine((engine, shared) => {
   describe("before the core is ready", () => {
     test("on a slow link, what is typed from the first paint is answered once the core is ready", async (t) => {
-      // 50 KB/s with 400 ms before each response, and the page's scripts held
-      // back until the typing is done, so that it always comes before them.
-      const slow = await serve({ latency: 400, bytesPerSecond: 50 * 1024, hold: ["plot.js", "page.js"] });
+      // The slow link, with the page's scripts held back until the typing is
+      // done, so that it always comes before them.
+      const slow = await serve({ ...slowLink, hold: ["plot.js", "page.js"] });
       t.after(() => slow.close());
       const page = await calculator(t, shared, { until: "commit" }, slow);
       // The input is on screen once the style has come (before it, the

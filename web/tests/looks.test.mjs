@@ -13,7 +13,8 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, openCalculator, servedForTests, shots, terminal, terminalSteps, typeLine, workedLines } from "./harness.mjs";
+import { answered, frames, openCalculator, scrolledToEnd, servedForTests, shots, submitAll, terminal, terminalSteps, typeLine,
+         workedLines } from "./harness.mjs";
 
 const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
@@ -33,10 +34,6 @@ async function worked(page, afterEach = async () => {}) {
   }
   return steps.at(-1);
 }
-
-const frames = (page) => page.evaluate(() => new Promise((resolve) => {
-  requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
-}));
 
 // What a person would see wrong on a narrow screen: anything wider than the
 // page or the console view, a word of the dialogue broken across two lines, a
@@ -142,10 +139,7 @@ eachEngine((engine, shared) => {
         await worked(page);
         assert.deepEqual(await page.evaluate(layoutFaults), []);
         // The latest answer is in view: the view is scrolled to its end.
-        await page.waitFor(() => {
-          const v = document.getElementById("console");
-          return v.scrollTop > 0 && v.scrollTop + v.clientHeight >= v.scrollHeight - 1;
-        }, undefined, 2000);
+        await scrolledToEnd(page);
         await page.screenshot(join(shots, `phone-${width}-${engine.name}.png`));
         assert.deepEqual(page.problems, []);
       });
@@ -293,11 +287,7 @@ eachEngine((engine, shared) => {
       test(`on ${name} its label covers neither the curve nor a change point`, async (t) => {
         const page = await calculator(t, shared, options);
         for (const value of values) {
-          await page.evaluate((v) => {
-            const entry = document.getElementById("entry");
-            entry.value = String(v);
-            document.getElementById("entry-form").requestSubmit();
-          }, value);
+          await submitAll(page, [String(value)]);
           await page.waitFor((v) => document.getElementById("marker")?.dataset.value === String(v), value);
           // Every pixel of the label's box, tested against the drawn curve and points.
           const covered = await page.evaluate(() => {
@@ -319,10 +309,7 @@ eachEngine((engine, shared) => {
           });
           assert.equal(covered, null, `the label of ${value}`);
           // Back to base entry for the next value.
-          await page.evaluate(() => {
-            document.getElementById("entry").value = "0";
-            document.getElementById("entry-form").requestSubmit();
-          });
+          await submitAll(page, ["0"]);
         }
         await page.raw.screenshot({ path: join(shots, `marker-${options.mobile ? "phone" : "desktop"}.png`) });
       });

@@ -10,8 +10,8 @@ import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, openCalculator, pageFiles, ready, servedForTests, shots, site, submitAll, terminal, terminalOfEntries,
-         terminalSteps, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
+import { answered, clipboardText, openCalculator, pageFiles, ready, scrolledToEnd, servedForTests, shots, site, submitAll,
+         terminal, terminalOfEntries, terminalSteps, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -126,11 +126,7 @@ eachEngine((engine, shared) => {
       await submitAll(page, lines);
       await answered(page, expected.length);
       assert.equal(await view(page), expected);
-      // The view follows the last line in the frame after the answer.
-      await page.waitFor(() => {
-        const view = document.getElementById("console");
-        return view.scrollTop > 0 && view.scrollTop + view.clientHeight >= view.scrollHeight - 1;
-      });
+      await scrolledToEnd(page);
       const skipped = await page.evaluate(() => [...document.querySelectorAll("#transcript > .full")].filter(
         (block) => block.getBoundingClientRect().bottom < document.getElementById("console").getBoundingClientRect().top).length);
       assert.ok(skipped >= 2, `${skipped} blocks out of sight`);
@@ -263,9 +259,7 @@ eachEngine((engine, shared) => {
   describe("page", () => {
     test("works opened as a local file, with no worker and no manifest", async (t) => {
       const url = pathToFileURL(join(site, "index.html")).href;
-      const page = await shared.browser.open(url);
-      t.after(() => page.close());
-      await ready(page);
+      const page = await openCalculator(t, shared.browser, url);
       await typeAndCompare(assert, page, ["100", "10"]);
       assert.deepEqual(await page.evaluate(() => ({
         manifest: document.querySelector("link[rel=manifest]") !== null,
