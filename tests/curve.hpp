@@ -3,6 +3,7 @@
 // value, each level from the exact integer part of 28 * log10(value) + 1.
 #pragma once
 
+#include <iterator>
 #include <string>
 
 struct level_run {
