@@ -33,25 +33,14 @@ else()
     endif()")
   endif()
 
-  # The manual page and the changelog are installed gzipped without a name or a
-  # time stamp (gzip -9n), as Debian has them; man reads them so everywhere.
-  # resist-utf8's page is a link to resist's.
-  find_program(RESIST_GZIP gzip REQUIRED)
-  set(doc ${PROJECT_BINARY_DIR}/doc)
-  configure_file(packaging/resist.1 ${doc}/resist.1 COPYONLY)
-  configure_file(packaging/changelog ${doc}/changelog @ONLY)
-  foreach(file IN ITEMS resist.1 changelog)
-    add_custom_command(OUTPUT ${doc}/${file}.gz
-      COMMAND ${RESIST_GZIP} -9nkf ${doc}/${file}
-      DEPENDS ${doc}/${file}
-      COMMENT "Compressing ${file}"
-      VERBATIM)
-  endforeach()
-  add_custom_target(resist_docs ALL DEPENDS ${doc}/resist.1.gz ${doc}/changelog.gz)
-  file(CREATE_LINK resist.1.gz ${doc}/resist-utf8.1.gz SYMBOLIC)
-  install(FILES ${doc}/resist.1.gz ${doc}/resist-utf8.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  # The manual page as written, with resist-utf8's a link to resist's, and the
+  # licence and the changelog by their own names: each distribution compresses
+  # and names them its own way (the Debian package below).
+  set(man ${PROJECT_BINARY_DIR}/man)
+  configure_file(packaging/resist.1 ${man}/resist.1 @ONLY)
+  file(CREATE_LINK resist.1 ${man}/resist-utf8.1 SYMBOLIC)
+  install(FILES ${man}/resist.1 ${man}/resist-utf8.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR TGZ)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -71,6 +60,8 @@ It speaks Korean, in the encoding of the terminal; to pipes and files resist
 writes CP949 (the Korean Windows code page) and resist-utf8 UTF-8.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Beside each package, its SHA-256 for those who download it.
+set(CPACK_PACKAGE_CHECKSUM SHA256)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RESIST_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -78,26 +69,35 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian ships programs linked dynamically, with what they need computed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# Every file in a package carries one time: SOURCE_DATE_EPOCH where the builder
-# sets it, else the last commit's, else the changelog's, so that two builds of
-# one source give the same bytes. CPack reads it as it packs.
+# The changelog as Debian has it, made from ours, for the Debian package.
+set(debian_changelog ${PROJECT_BINARY_DIR}/debian/changelog)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/debian)
+execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/changelog.py debian
+    ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_NAME} ${RESIST_MAINTAINER} ${debian_changelog}
+  COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/changelog.py)
+
+# Every file in a package carries one time, so that two builds of one source
+# give the same bytes: SOURCE_DATE_EPOCH where the builder sets it, else the
+# day of the changelog's newest entry, which a checkout and an exported copy of
+# the source share (the history around the source may be another project's).
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(RESIST_SOURCE_DATE $ENV{SOURCE_DATE_EPOCH})
 else()
-  find_package(Git QUIET)
-  if(GIT_FOUND)
-    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
-      OUTPUT_VARIABLE RESIST_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
-  if(NOT RESIST_SOURCE_DATE MATCHES "^[0-9]+$")
-    execute_process(COMMAND ${Python3_EXECUTABLE} -c [[
-import email.utils, re, sys
-entry = re.search(r"^ -- .*?  (.*)$", open(sys.argv[1], encoding="utf-8").read(), re.M)
-print(int(email.utils.parsedate_to_datetime(entry.group(1)).timestamp()))]] ${PROJECT_SOURCE_DIR}/packaging/changelog
-      OUTPUT_VARIABLE RESIST_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  endif()
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/changelog.py date
+      ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    OUTPUT_VARIABLE RESIST_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endif()
-configure_file(cmake/cpack_project.cmake ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+
+# What CPack's scripts (cmake/cpack_*.cmake) need of this build.
+set(CPACK_RESIST_SOURCE_DATE ${RESIST_SOURCE_DATE})
+set(CPACK_RESIST_PYTHON ${Python3_EXECUTABLE})
+set(CPACK_RESIST_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_RESIST_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_RESIST_MANDIR ${CMAKE_INSTALL_MANDIR})
+set(CPACK_RESIST_DEBIAN_CHANGELOG ${debian_changelog})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_stage.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_archives.cmake)
 
 include(CPack)

@@ -168,6 +168,20 @@ class streams(unittest.TestCase):
         typed = b"100\r\n\x1a\r\n10\r\nabc 5\r\n-5\x1a\r\n\x1a7\r\n0\r\n0\r\n"
         assert_both_write(self, typed, dialogue(typed))
 
+    def test_resist_utf8_skips_a_byte_order_mark_at_the_start_and_resist_takes_it_as_bytes(self):
+        mark = b"\xef\xbb\xbf"
+        utf8_answer = INTRO + BASE + report(57, 100, 108) + ADD + sum_line(110) + report(58, 109, 117) + decrease("2.33")
+        cp949_answer = INTRO + BASE + NOT_INTEGER + BASE + report(29, 10, 10)
+        for typed, written in [(mark + b"100\n10\n", {"utf-8": utf8_answer + ADD, "cp949": cp949_answer + ADD}),
+                               # Only at the very start: elsewhere it is a bad entry for both.
+                               (b"100\n" + mark + b"10\n", {"utf-8": dialogue(b"100\n?\n")}),
+                               (mark + mark + b"5\n", {"utf-8": dialogue(b"?\n")}),
+                               (mark, {"utf-8": INTRO + BASE, "cp949": dialogue(b"?")})]:
+            for encoding, text in written.items():
+                with self.subTest(typed=typed, program=encoding):
+                    done = run(PROGRAMS[encoding], typed)
+                    self.assertEqual((done.returncode, done.stdout), (0, encoded(text, encoding)))
+
     @unittest.skipIf(EMULATOR, "O_NONBLOCK is a POSIX flag")
     def test_a_non_blocking_output_with_a_reader_that_pauses_gets_every_byte(self):
         typed = b"100\n" + b"0\n0\n0\n100\n" * 100  # about 250 kB of tables, far more than a pipe holds

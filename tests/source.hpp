@@ -24,7 +24,9 @@ struct source {
   bool read_past_end = false;        // a fill came after one that found the end
   bool filled_before_flush = false;  // a fill came while the watched writer held bytes
   const writer* watched = nullptr;
-  reader in{[this](char* data, std::size_t capacity) {
+
+  // Hands out the next bytes, as a reader's fill does.
+  std::size_t fill(char* data, std::size_t capacity) {
     ++fills;
     read_past_end = read_past_end || ended;
     filled_before_flush = filled_before_flush || (watched != nullptr && watched->buffered() > 0);
@@ -33,5 +35,7 @@ struct source {
     rest.remove_prefix(n);
     ended = n == 0;
     return n;
-  }};
+  }
+
+  reader in{[this](char* data, std::size_t capacity) { return fill(data, capacity); }};
 };

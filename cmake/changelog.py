@@ -1,0 +1,57 @@
+"""Reads the project's changelog, CHANGELOG.md, whose entries each begin with a
+heading "## <version> - <yyyy-mm-dd>", newest first, and list the changes as
+items ("- ", continued on lines indented by two blanks).
+
+    python3 changelog.py date CHANGELOG.md
+        prints the newest entry's day as seconds since 1970 (its midnight, UTC)
+    python3 changelog.py debian CHANGELOG.md PACKAGE MAINTAINER OUTPUT
+        writes the same entries as Debian's changelog
+"""
+
+import datetime
+import email.utils
+import re
+import sys
+
+HEADING = re.compile(r"^## (?P<version>[0-9][0-9.]*) - (?P<day>\d{4}-\d{2}-\d{2})$")
+
+
+def entries(path):
+    """Returns the changelog's entries, newest first: (version, day, lines)."""
+    found = []
+    with open(path, encoding="utf-8") as changelog:
+        for number, line in enumerate(changelog.read().splitlines(), 1):
+            heading = HEADING.match(line)
+            if heading:
+                day = datetime.datetime.strptime(heading["day"], "%Y-%m-%d").replace(tzinfo=datetime.timezone.utc)
+                found.append((heading["version"], day, []))
+            elif found and line.strip():
+                if not line.startswith(("- ", "  ")):
+                    sys.exit(f"{path}:{number}: an entry holds items (\"- \") and their indented lines only")
+                found[-1][2].append(line)
+            elif not found and line.startswith("## "):
+                sys.exit(f"{path}:{number}: a heading is \"## <version> - <yyyy-mm-dd>\"")
+    if not found:
+        sys.exit(f"{path}: no entry \"## <version> - <yyyy-mm-dd>\"")
+    return found
+
+
+def debian(found, package, maintainer):
+    """Returns `found` as Debian's changelog: each item a "*" line, indented."""
+    text = []
+    for version, day, lines in found:
+        text.append(f"{package} ({version}) unstable; urgency=medium\n\n")
+        text.extend(f"  * {line[2:]}\n" if line.startswith("- ") else f"  {line}\n" for line in lines)
+        text.append(f"\n -- {maintainer}  {email.utils.format_datetime(day)}\n\n")
+    return "".join(text).removesuffix("\n")
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "date":
+        print(int(entries(sys.argv[2])[0][1].timestamp()))
+    elif sys.argv[1] == "debian":
+        changelog, package, maintainer, output = sys.argv[2:]
+        with open(output, "w", encoding="utf-8", newline="\n") as out:
+            out.write(debian(entries(changelog), package, maintainer))
+    else:
+        sys.exit(__doc__)
