@@ -98,6 +98,6 @@ set(CPACK_RESIST_MANDIR ${CMAKE_INSTALL_MANDIR})
 set(CPACK_RESIST_DEBIAN_CHANGELOG ${debian_changelog})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_stage.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_archives.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_normalize.cmake)
 
 include(CPack)

@@ -1,23 +1,29 @@
-"""What a user installs and a distribution takes: the programs, the manual page
-and the licence under an install prefix; the Debian package and the tarball as
-the package preset builds them, hardened, checked by lintian, unpacked into an
-empty root and run; the programs as a distribution builds them (debhelper's
-way); the packages and programs of two builds at other paths and times, byte
-for byte; the Windows ZIP and what Explorer shows of its programs; and lint of
-the manual page's source.
+"""What a user installs and a distribution takes: the programs, the manual page,
+the licence and the changelog under an install prefix; the Debian package and
+the tarball as the package preset builds them, hardened, checked by lintian,
+unpacked into an empty root and run; the programs as distributions build them
+(debhelper's way, and Arch's, whose flags keep assert); the packages and
+programs of builds that differ in everything a builder may differ in, byte for
+byte; the Windows ZIP and what Explorer shows of its programs; and lint of the
+manual page.
 
 RESIST_SOURCE_DIR is the source tree and RESIST_BUILD_DIR the build to install
 from; CMAKE_COMMAND and CPACK_COMMAND are the tools of that build, and
 CMAKE_GENERATOR and CMAKE_CXX_COMPILER what it was made with. A suite whose tools
-this machine lacks is skipped.
+this machine lacks is skipped. Tools whose words are read run under LC_ALL=C,
+whatever the locale of the test run.
 """
 
+import datetime
 import glob
 import gzip
+import hashlib
+import io
 import json
 import os
 import re
 import shutil
+import stat
 import subprocess
 import tarfile
 import tempfile
@@ -33,8 +39,12 @@ CMAKE = os.environ["CMAKE_COMMAND"]
 CPACK = os.environ["CPACK_COMMAND"]
 with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as licence_file:
     LICENCE = licence_file.read()
-with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as project_file:
-    VERSION = re.search(r"^project\(resist VERSION ([0-9.]+)", project_file.read(), re.M).group(1)
+with open(os.path.join(SOURCE, "CHANGELOG.md"), encoding="utf-8") as changelog_file:
+    CHANGELOG = changelog_file.read()
+# The newest release: its version, and its day as the time of every packed file.
+_RELEASE = re.search(r"^## ([0-9.]+) - (\d{4}-\d{2}-\d{2})$", CHANGELOG, re.M)
+VERSION = _RELEASE.group(1)
+RELEASE_TIME = int(datetime.datetime.fromisoformat(_RELEASE.group(2)).replace(tzinfo=datetime.timezone.utc).timestamp())
 
 
 # The compiler the build was made with, given to the builds the tests make.
@@ -46,16 +56,22 @@ def run(command, **options):
     return subprocess.run(command, capture_output=True, check=True, timeout=600, **options)
 
 
+def words(command, **options):
+    """Returns what command writes to standard output, in the C locale's words."""
+    environment = dict(options.pop("env", os.environ), LC_ALL="C")
+    return run(command, env=environment, **options).stdout.decode()
+
+
 def start_files_carry_cet_marks():
     """Whether this system's C start files are marked for control-flow protection
     (IBT and shadow stacks): a program linked here carries the marks only then,
     however its own code was compiled. Debian 12's are not; Ubuntu's and Fedora's are."""
-    start = run([COMPILER or "c++", "-print-file-name=Scrt1.o"]).stdout.decode().strip()
-    return "x86 feature: IBT, SHSTK" in run(["readelf", "-n", start]).stdout.decode()
+    start = words([COMPILER or "c++", "-print-file-name=Scrt1.o"]).strip()
+    return "x86 feature: IBT, SHSTK" in words(["readelf", "-n", start])
 
 
 def compiled_by_clang():
-    return "clang" in run([COMPILER or "c++", "--version"]).stdout.decode()
+    return "clang" in words([COMPILER or "c++", "--version"])
 
 
 def hardening_check(test, programs):
@@ -68,14 +84,15 @@ def hardening_check(test, programs):
     options = [] if start_files_carry_cet_marks() else ["--nocfprotection"]
     if compiled_by_clang():
         options.append("--nofortify")
-    done = subprocess.run(["hardening-check", *options, *programs], capture_output=True, timeout=120)
+    done = subprocess.run(["hardening-check", *options, *programs], capture_output=True, timeout=120,
+                          env=dict(os.environ, LC_ALL="C"))
     test.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
 
 
 def is_dynamic_pie(program):
     """Whether `program` is a position-independent program that the system's
     loader links: an ELF file of type DYN with an interpreter."""
-    header = run(["readelf", "-h", "-l", program]).stdout.decode()
+    header = words(["readelf", "-h", "-l", program])
     return "DYN (Position-Independent Executable file)" in header and "Requesting program interpreter" in header
 
 
@@ -89,10 +106,39 @@ def assert_built_as_distributions_build(test, root):
     return programs
 
 
-class installed_tree(unittest.TestCase):
-    """Checks a tree laid out under root with prefix inside it."""
+def assert_packed_as_root(test, entries):
+    """Fails `test` unless `entries` (name, mode, uid, gid, mtime, is_folder) are
+    sorted by name, owned by root, timed at the release, and each folder 0755 and
+    each file 0644, or 0755 for a program."""
+    names = [entry[0] for entry in entries]
+    test.assertEqual(names, sorted(names))
+    for name, mode, uid, gid, mtime, is_folder in entries:
+        with test.subTest(name):
+            test.assertEqual((uid, gid, mtime), (0, 0, RELEASE_TIME))
+            program = "/bin/" in name or name.endswith(".exe")
+            allowed = [0o755] if is_folder or program else [0o644]
+            test.assertIn(stat.S_IMODE(mode), allowed, oct(mode))
 
-    def check_tree(self, root, prefix):
+
+def tar_entries(tarball):
+    return [(member.name, member.mode, member.uid, member.gid, member.mtime, member.isdir())
+            for member in tarball.getmembers() if not member.issym()]
+
+
+def assert_gzipped_as_debian_does(test, path):
+    """Fails `test` unless `path` is gzipped with no file name and no time (gzip -9n)."""
+    with open(path, "rb") as compressed:
+        header = compressed.read(10)
+    test.assertEqual(header[:3], b"\x1f\x8b\x08")
+    test.assertEqual(header[3] & 0x08, 0, "no file name")
+    test.assertEqual(header[4:8], b"\0\0\0\0", "no time")
+
+
+class installed_tree(unittest.TestCase):
+    """Checks a tree laid out under root with prefix inside it: as every
+    distribution lays it out, or (debian) as the Debian package has it."""
+
+    def check_tree(self, root, prefix, debian=False):
         top = os.path.join(root, prefix.lstrip("/"))
         for encoding, name in [("cp949", "resist"), ("utf-8", "resist-utf8")]:
             with self.subTest(name):
@@ -101,25 +147,39 @@ class installed_tree(unittest.TestCase):
                 done = subprocess.run([program], input=WORKED_INPUT, capture_output=True, timeout=60)
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(done.stdout, WORKED_OUTPUT.encode(encoding))
+
         manual = os.path.join(top, "share", "man", "man1")
-        self.assertEqual(sorted(os.listdir(manual)), ["resist-utf8.1.gz", "resist.1.gz"])
-        self.assertEqual(os.readlink(os.path.join(manual, "resist-utf8.1.gz")), "resist.1.gz")
+        page = "resist.1.gz" if debian else "resist.1"
+        self.assertEqual(sorted(os.listdir(manual)), sorted([page, page.replace("resist", "resist-utf8")]))
+        self.assertEqual(os.readlink(os.path.join(manual, page.replace("resist", "resist-utf8"))), page)
+        if debian:
+            assert_gzipped_as_debian_does(self, os.path.join(manual, page))
         if shutil.which("man"):
-            for page in ["resist.1.gz", "resist-utf8.1.gz"]:
-                shown = run(["man", "-P", "cat", "-l", os.path.join(manual, page)],
+            for name in os.listdir(manual):
+                shown = run(["man", "-P", "cat", "-l", os.path.join(manual, name)],
                             env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")).stdout.decode()
                 for heading in ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS"]:
                     self.assertIn(f"\n{heading}\n", shown)
                 self.assertIn("resist-utf8", shown)
+                self.assertRegex(shown, rf"resist {re.escape(VERSION)} +{_RELEASE.group(2)}")
+
         documents = os.path.join(top, "share", "doc", "resist")
-        with open(os.path.join(documents, "copyright"), encoding="utf-8") as copyright_file:
-            self.assertEqual(copyright_file.read(), LICENCE)
-        with gzip.open(os.path.join(documents, "changelog.gz"), "rt", encoding="utf-8") as changelog:
-            self.assertTrue(changelog.readline().startswith(f"resist ({VERSION}) "))
+        if debian:
+            self.assertEqual(sorted(os.listdir(documents)), ["changelog.gz", "copyright"])
+            with open(os.path.join(documents, "copyright"), encoding="utf-8") as copyright_file:
+                self.assertEqual(copyright_file.read(), LICENCE)
+            assert_gzipped_as_debian_does(self, os.path.join(documents, "changelog.gz"))
+            with gzip.open(os.path.join(documents, "changelog.gz"), "rt", encoding="utf-8") as changelog:
+                self.assertEqual(changelog.readline(), f"resist ({VERSION}) unstable; urgency=medium\n")
+        else:
+            self.assertEqual(sorted(os.listdir(documents)), ["CHANGELOG.md", "LICENSE"])
+            for name, text in [("LICENSE", LICENCE), ("CHANGELOG.md", CHANGELOG)]:
+                with open(os.path.join(documents, name), encoding="utf-8") as document:
+                    self.assertEqual(document.read(), text)
 
 
 class install(installed_tree):
-    def test_installs_the_programs_the_manual_page_and_the_licence(self):
+    def test_installs_the_programs_the_manual_page_the_licence_and_the_changelog(self):
         with tempfile.TemporaryDirectory() as prefix:
             run([CMAKE, "--install", BUILD, "--prefix", prefix])
             self.check_tree(prefix, "/")
@@ -129,33 +189,46 @@ class install(installed_tree):
 @unittest.skipUnless(shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps"),
                      "dpkg-deb and dpkg-shlibdeps, which make and unpack the package, are not installed")
 class deb(installed_tree):
-    """The package preset's build, made afresh in a folder of its own."""
+    """The package preset's build, made afresh in a folder of its own, with the
+    umask of a desktop user (002), which must not show in the packages."""
 
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp()
         build = os.path.join(cls.work, "build")
-        run([CMAKE, "--preset", "package", "-B", build, "-G", os.environ["CMAKE_GENERATOR"], *COMPILER_OPTIONS],
-            cwd=SOURCE)
-        run([CMAKE, "--build", build])
-        run([CPACK, "-B", cls.work, "--config", os.path.join(build, "CPackConfig.cmake")])
-        cls.files = os.listdir(cls.work)
+        environment = {name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"}
+        umask = os.umask(0o002)
+        try:
+            run([CMAKE, "--preset", "package", "-B", build, "-G", os.environ["CMAKE_GENERATOR"], *COMPILER_OPTIONS],
+                cwd=SOURCE, env=environment)
+            run([CMAKE, "--build", build], env=environment)
+            cls.packages = os.path.join(cls.work, "packages")
+            run([CPACK, "-B", cls.packages, "--config", os.path.join(build, "CPackConfig.cmake")], env=environment)
+            # The builder's own time wins: SOURCE_DATE_EPOCH when the packages are made.
+            cls.dated = os.path.join(cls.work, "dated")
+            run([CPACK, "-B", cls.dated, "--config", os.path.join(build, "CPackConfig.cmake")],
+                env=dict(environment, SOURCE_DATE_EPOCH="1000000000"))
+        finally:
+            os.umask(umask)
+        cls.files = os.listdir(cls.packages)
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.work)
 
-    def package(self, suffix):
-        found = [name for name in self.files if name.endswith(suffix)]
-        self.assertEqual(len(found), 1, self.files)
-        return os.path.join(self.work, found[0])
+    def package(self, suffix, folder=None):
+        folder = folder or self.packages
+        found = [name for name in os.listdir(folder) if name.endswith(suffix)]
+        self.assertEqual(len(found), 1, found)
+        return os.path.join(folder, found[0])
 
     def test_the_package_unpacks_into_usr_and_runs(self):
         package = self.package(".deb")
         self.assertRegex(os.path.basename(package), rf"^resist_{re.escape(VERSION)}_[a-z0-9]+\.deb$")
-        fields = {field: run(["dpkg-deb", "-f", package, field]).stdout.decode().strip()
-                  for field in ["Package", "Maintainer", "Section", "Description", "Depends"]}
+        fields = {field: words(["dpkg-deb", "-f", package, field]).strip()
+                  for field in ["Package", "Version", "Maintainer", "Section", "Description", "Depends"]}
         self.assertEqual(fields["Package"], "resist")
+        self.assertEqual(fields["Version"], VERSION)
         self.assertEqual(fields["Section"], "utils")
         self.assertTrue(fields["Maintainer"])
         self.assertIn("status-ailment resistance", fields["Description"].lower())
@@ -163,18 +236,44 @@ class deb(installed_tree):
 
         root = os.path.join(self.work, "root")
         run(["dpkg-deb", "-x", package, root])
-        self.check_tree(root, "/usr")
+        self.check_tree(root, "/usr", debian=True)
         self.assertEqual(os.listdir(root), ["usr"])
+
+    def test_the_packages_are_sorted_owned_by_root_and_have_fixed_modes_and_times(self):
+        contents = run(["dpkg-deb", "--fsys-tarfile", self.package(".deb")]).stdout
+        with tarfile.open(fileobj=io.BytesIO(contents)) as data:
+            assert_packed_as_root(self, tar_entries(data))
+        members = words(["ar", "tv", self.package(".deb")]).splitlines()
+        self.assertEqual(len(members), 3)
+        for member in members:
+            self.assertRegex(member, r"^rw-r--r-- 0/0 ")
+        with tarfile.open(self.package(".tar.gz")) as tarball:
+            assert_packed_as_root(self, tar_entries(tarball))
+            self.assertTrue(all(member.uname == member.gname == "root" for member in tarball.getmembers()))
+
+    def test_source_date_epoch_when_packing_wins(self):
+        with tarfile.open(self.package(".tar.gz", self.dated)) as tarball:
+            self.assertEqual({member.mtime for member in tarball.getmembers()}, {1000000000})
+        contents = run(["dpkg-deb", "--fsys-tarfile", self.package(".deb", self.dated)]).stdout
+        with tarfile.open(fileobj=io.BytesIO(contents)) as data:
+            self.assertEqual({member.mtime for member in data.getmembers()}, {1000000000})
+
+    def test_each_package_has_its_sha256_beside_it(self):
+        for suffix in [".deb", ".tar.gz"]:
+            package = self.package(suffix)
+            with open(package, "rb") as packed, open(package + ".sha256", encoding="ascii") as checksum:
+                self.assertEqual(checksum.read().split(),
+                                 [hashlib.sha256(packed.read()).hexdigest(), os.path.basename(package)])
 
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
     def test_lintian_finds_no_error_no_warning_and_nothing_of_hardening(self):
         done = subprocess.run(["lintian", "--fail-on", "error,warning", "-I", "--pedantic", self.package(".deb")],
-                              capture_output=True, timeout=300)
+                              capture_output=True, timeout=300, env=dict(os.environ, LC_ALL="C"))
         said = done.stdout.decode() + done.stderr.decode()
         self.assertEqual(done.returncode, 0, said)
         if compiled_by_clang():  # see hardening_check
             said = said.replace("hardening-no-fortify-functions", "")
-        for tag in ["hardening-", "binary-has-unneeded-section"]:
+        for tag in ["hardening-", "binary-has-unneeded-section", "non-standard-dir-perm"]:
             self.assertNotIn(tag, said)
 
     @unittest.skipUnless(shutil.which("hardening-check"), "hardening-check (Debian's devscripts) is not installed")
@@ -182,17 +281,15 @@ class deb(installed_tree):
         root = os.path.join(self.work, "hardened")
         run(["dpkg-deb", "-x", self.package(".deb"), root])
         for program in assert_built_as_distributions_build(self, root):
-            self.assertNotIn(".comment", run(["readelf", "-S", "-W", program]).stdout.decode())
+            self.assertNotIn(".comment", words(["readelf", "-S", "-W", program]))
 
-    def test_the_tarball_holds_the_programs_and_the_licence(self):
+    def test_the_tarball_holds_the_install_tree(self):
+        root = os.path.join(self.work, "unpacked")
         with tarfile.open(self.package(".tar.gz")) as tarball:
-            top = f"resist-{VERSION}-linux-x86_64/"
-            names = tarball.getnames()
-            for name in ["bin/resist", "bin/resist-utf8", "share/man/man1/resist.1.gz",
-                         "share/man/man1/resist-utf8.1.gz", "share/doc/resist/changelog.gz"]:
-                self.assertIn(top + name, names)
-            copyright_file = tarball.extractfile(top + "share/doc/resist/copyright")
-            self.assertEqual(copyright_file.read().decode("utf-8"), LICENCE)
+            tarball.extractall(root)
+        top = f"resist-{VERSION}-linux-x86_64"
+        self.assertEqual(os.listdir(root), [top])
+        self.check_tree(root, top)
 
 
 @unittest.skipUnless(shutil.which("dpkg-buildflags") and shutil.which("hardening-check"),
@@ -212,7 +309,7 @@ class debhelper(unittest.TestCase):
         environment.update(CXXFLAGS=f"{cls.flags['CXXFLAGS']} {cls.flags['CPPFLAGS']}", LDFLAGS=cls.flags["LDFLAGS"])
         build = os.path.join(cls.work, "build")
         run([CMAKE, "-S", SOURCE, "-B", build, "-G", "Unix Makefiles", "-DCMAKE_BUILD_TYPE=None",
-             "-DCMAKE_INSTALL_PREFIX=/usr", "-DRESIST_TESTS=OFF", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
+             "-DCMAKE_INSTALL_PREFIX=/usr", "-DBUILD_TESTING=OFF", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
              *COMPILER_OPTIONS], env=environment)
         run([CMAKE, "--build", build, "--parallel"], env=environment)
         cls.root = os.path.join(cls.work, "root")
@@ -221,6 +318,7 @@ class debhelper(unittest.TestCase):
             cls.commands = [entry["command"] for entry in json.load(commands)]
         with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
             cls.cache = cache.read()
+        cls.tests = words([os.path.join(os.path.dirname(CMAKE), "ctest"), "--test-dir", build, "-N"])
 
     @classmethod
     def tearDownClass(cls):
@@ -237,38 +335,119 @@ class debhelper(unittest.TestCase):
     def test_the_programs_are_dynamic_position_independent_and_hardened(self):
         assert_built_as_distributions_build(self, self.root)
 
+    def test_build_testing_off_builds_and_registers_no_test(self):
+        self.assertIn("Total Tests: 0", self.tests)
+        for command in self.commands:
+            self.assertNotIn("/tests/", command.replace(SOURCE, ""))
 
-def source_copy(folder):
-    """A copy of the source tree in `folder`, as a clone with the work in it has it:
-    every file git knows or would take, and its history, without the builds."""
-    files = run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard"]).stdout
-    for name in files.decode().split("\0"):
-        if name and os.path.isfile(os.path.join(SOURCE, name)):
-            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
-            shutil.copy2(os.path.join(SOURCE, name), os.path.join(folder, name), follow_symlinks=False)
+
+def source_files():
+    """The files of the source tree as a commit of the work would hold them:
+    every file git knows or would take, without the builds."""
+    listed = run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard"]).stdout
+    return [name for name in listed.decode().split("\0") if name and os.path.isfile(os.path.join(SOURCE, name))]
+
+
+def exported_copy(folder):
+    """A copy of the source tree in `folder` as `git archive` exports it: the
+    files alone, without the history."""
+    for name in source_files():
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+        shutil.copy2(os.path.join(SOURCE, name), os.path.join(folder, name), follow_symlinks=False)
+
+
+def checkout_copy(folder):
+    """A copy of the source tree in `folder` as a clone with the work in it has
+    it: the files and the history."""
+    exported_copy(folder)
     shutil.copytree(os.path.join(SOURCE, ".git"), os.path.join(folder, ".git"), symlinks=True)
+
+
+def other_history(folder):
+    """Makes `folder` the work tree of another project's history, one commit of
+    2001, as a distribution's packaging repository or a home folder kept in git."""
+    os.makedirs(folder)
+    dated = dict(os.environ, GIT_AUTHOR_DATE="2001-09-09T01:46:40Z", GIT_COMMITTER_DATE="2001-09-09T01:46:40Z",
+                 GIT_AUTHOR_NAME="packager", GIT_AUTHOR_EMAIL="p@example.org", GIT_COMMITTER_NAME="packager",
+                 GIT_COMMITTER_EMAIL="p@example.org")
+    run(["git", "init", "-q", folder])
+    with open(os.path.join(folder, "README"), "w", encoding="utf-8") as readme:
+        readme.write("Another project's files.\n")
+    run(["git", "-C", folder, "add", "README"])
+    run(["git", "-C", folder, "commit", "-q", "-m", "Another project"], env=dated)
+
+
+def give_tree(folder, uid, gid):
+    """Gives `folder` and all it holds to user `uid` and group `gid`."""
+    os.chown(folder, uid, gid)
+    for top, folders, files in os.walk(folder):
+        for name in folders + files:
+            os.chown(os.path.join(top, name), uid, gid, follow_symlinks=False)
 
 
 def mingw_compiler():
     return shutil.which("x86_64-w64-mingw32-g++-posix") or shutil.which("x86_64-w64-mingw32-g++")
 
 
+def another_user():
+    """How to run a command as a user other than this one, with its umask, and
+    that user's name: as root, the user nobody; otherwise root in a user
+    namespace of one's own, where the system allows it; else None."""
+    if os.geteuid() == 0:
+        return {"user": 65534, "group": 65534, "extra_groups": []}, [], "nobody"
+    if shutil.which("unshare") and subprocess.run(["unshare", "-r", "true"], capture_output=True).returncode == 0:
+        return {}, ["unshare", "-r"], "root in a user namespace"
+    return None
+
+
+# The locale, time zone and job count of each build: the first as CI has them,
+# the second as a Korean or French desktop might (Asia/Seoul as POSIX spells it,
+# which needs no time zone files).
+FIRST_BUILDER = {"locale": {"LC_ALL": "C"}, "TZ": "UTC0", "jobs": 1, "umask": 0o022}
+SECOND_BUILDER = {"locale": {"LANG": "fr_FR.UTF-8", "LC_TIME": "ko_KR.UTF-8"}, "TZ": "KST-9",
+                  "jobs": max(2, os.cpu_count() or 2), "umask": 0o077}
+
+
 @unittest.skipUnless(os.path.isdir(os.path.join(SOURCE, ".git")) and shutil.which("git") and shutil.which("ninja"),
                      "a git checkout, git and Ninja are needed to build the presets from copies")
 class reproducible(unittest.TestCase):
-    """Two builds of one source, in two copies at other paths and a second apart,
-    with no SOURCE_DATE_EPOCH set: every package and program the same to the byte."""
+    """Two builds of one source, with no SOURCE_DATE_EPOCH set, that differ in
+    everything a builder may differ in: the first from an exported copy inside
+    another project's history, with umask 022, this user, UTC, the C locale and
+    one job; the second a second later from a checkout at another path, with
+    umask 077, another user, Asia/Seoul's time, a French and Korean locale and
+    many jobs. Every package and program the same to the byte."""
+
+    def build(self, source, builder, steps, user=None):
+        """Runs `steps` in `source` as `builder` has it, as `user` (see another_user)."""
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("SOURCE_DATE_EPOCH", "CMAKE_GENERATOR", "CXXFLAGS", "CPPFLAGS", "LDFLAGS",
+                                       "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_TIME", "TZ")}
+        environment.update(builder["locale"], TZ=builder["TZ"], CMAKE_BUILD_PARALLEL_LEVEL=str(builder["jobs"]))
+        options, prefix = {}, []
+        if user:
+            options, prefix, _ = user
+            environment["HOME"] = os.path.join(source, "home")
+            os.makedirs(environment["HOME"])
+            if options:
+                give_tree(source, options["user"], options["group"])
+        for step in steps:
+            run(prefix + step, cwd=source, env=environment, umask=builder["umask"], **options)
 
     def builds(self, steps, outputs):
-        environment = {name: value for name, value in os.environ.items()
-                       if name not in ("SOURCE_DATE_EPOCH", "CMAKE_GENERATOR", "CXXFLAGS", "LDFLAGS")}
+        user = another_user()
+        if not user:
+            print("No other user to build as here: both builds are this user's.")
         made = []
         with tempfile.TemporaryDirectory() as work:
-            for copy in ["first", "second copy"]:
-                source = os.path.join(work, copy)
-                source_copy(source)
-                for step in steps:
-                    run(step, cwd=source, env=environment)
+            os.chmod(work, 0o755)
+            first = os.path.join(work, "packaging", "resist")
+            other_history(os.path.dirname(first))
+            exported_copy(first)
+            second = os.path.join(work, "a longer path", "to another copy", "resist")
+            checkout_copy(second)
+            for source, builder, as_user in [(first, FIRST_BUILDER, None), (second, SECOND_BUILDER, user)]:
+                self.build(source, builder, steps, as_user)
                 found = {}
                 for pattern in outputs:
                     paths = glob.glob(os.path.join(source, pattern))
@@ -283,17 +462,97 @@ class reproducible(unittest.TestCase):
                 self.assertEqual(made[0][name], made[1][name], f"{name} differs between the two builds")
 
     @unittest.skipUnless(shutil.which("dpkg-shlibdeps"), "dpkg-shlibdeps, which the Debian package needs, is not installed")
-    def test_the_package_workflow_gives_the_same_deb_and_tarball(self):
-        self.builds([[CMAKE, "--workflow", "--preset", "package"]],
-                    ["build/package/*.deb", "build/package/*.tar.gz"])
+    def test_the_package_preset_gives_the_same_deb_and_tarball(self):
+        self.builds(PACKAGE_STEPS, PACKAGE_OUTPUTS)
 
     @unittest.skipUnless(mingw_compiler() and shutil.which("icotool") and shutil.which("rsvg-convert"),
                          "MinGW-w64, icotool and rsvg-convert, which the Windows programs need, are not installed")
     def test_the_windows_build_gives_the_same_zip_and_programs(self):
-        self.builds([[CMAKE, "--preset", "windows", "-DRESIST_TESTS=OFF"], [CMAKE, "--build", "--preset", "windows"],
-                     [CPACK, "--preset", "windows"]],
-                    ["build/windows/*.zip", "build/windows/resist.exe",
-                     "build/windows/resist-utf8.exe"])
+        self.builds(WINDOWS_STEPS, WINDOWS_OUTPUTS)
+
+
+# The package preset's build and packages, and the Windows build's, as steps
+# from a source tree and what they make.
+PACKAGE_STEPS = [[CMAKE, "--preset", "package"], [CMAKE, "--build", "--preset", "package"],
+                 [CPACK, "--preset", "package"]]
+PACKAGE_OUTPUTS = ["build/package/*.deb", "build/package/*.tar.gz", "build/package/*.deb.sha256",
+                   "build/package/*.tar.gz.sha256"]
+WINDOWS_STEPS = [[CMAKE, "--preset", "windows", "-DBUILD_TESTING=OFF"], [CMAKE, "--build", "--preset", "windows"],
+                 [CPACK, "--preset", "windows"]]
+WINDOWS_OUTPUTS = ["build/windows/*.zip", "build/windows/*.zip.sha256", "build/windows/resist.exe",
+                   "build/windows/resist-utf8.exe"]
+
+
+@unittest.skipUnless(shutil.which("reprotest") and shutil.which("git"), "reprotest is not installed")
+class reprotest(unittest.TestCase):
+    """Debian's reprotest builds the packages twice from an exported copy, varying
+    what it can vary here, and compares them with diffoscope."""
+
+    def test_reprotest_finds_the_packages_reproducible(self):
+        steps = []
+        if shutil.which("dpkg-shlibdeps"):
+            steps.append(PACKAGE_STEPS)
+        if mingw_compiler() and shutil.which("icotool") and shutil.which("rsvg-convert"):
+            steps.append(WINDOWS_STEPS)
+        command = " && ".join(" ".join(f"'{word}'" for word in step) for group in steps for step in group)
+        outputs = " ".join(pattern for group, patterns in [(PACKAGE_STEPS, PACKAGE_OUTPUTS),
+                                                           (WINDOWS_STEPS, WINDOWS_OUTPUTS)]
+                           if group in steps for pattern in patterns)
+        # Other users need setting up, and another host name a root of one's own;
+        # shuffled folders need disorderfs and FUSE, and other times faketime.
+        off = ["user_group"]
+        if os.geteuid() != 0:
+            off.append("domain_host")
+        if not (shutil.which("disorderfs") and os.path.exists("/dev/fuse")):
+            off.append("fileordering")
+        if not shutil.which("faketime"):
+            off.append("time")
+        with tempfile.TemporaryDirectory() as work:
+            source = os.path.join(work, "resist")
+            exported_copy(source)
+            done = subprocess.run(["reprotest", "--vary=" + ",".join(f"-{name}" for name in off),
+                                   "--store-dir", os.path.join(work, "differences"), "-s", source, command, outputs],
+                                  capture_output=True, timeout=1500, cwd=work,
+                                  env={name: value for name, value in os.environ.items()
+                                       if name not in ("SOURCE_DATE_EPOCH", "CMAKE_GENERATOR")})
+        said = done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace")
+        self.assertEqual(done.returncode, 0, said[-20000:])
+        self.assertIn("Reproduction successful", said)
+
+
+@unittest.skipUnless(shutil.which("git"), "git lists the source's files")
+class arch(unittest.TestCase):
+    """The programs as Arch builds them: its flags, which keep assert (no
+    -DNDEBUG) and add debug information, the build type None, at two paths. No
+    program holds a path of its source or its build, stripped or not, and the
+    stripped programs are the same to the byte."""
+
+    def test_no_program_holds_the_path_of_its_source_or_its_build(self):
+        x86 = os.uname().machine == "x86_64"
+        flags = ("-march=x86-64 -mtune=generic " if x86 else "") + (
+            "-O2 -pipe -fno-plt -fexceptions -Wp,-D_FORTIFY_SOURCE=3 -Wformat -Werror=format-security "
+            "-fstack-clash-protection " + ("-fcf-protection " if x86 else "") +
+            "-fno-omit-frame-pointer -Wp,-D_GLIBCXX_ASSERTIONS -g")
+        environment = {name: value for name, value in os.environ.items() if name not in ("CMAKE_GENERATOR",)}
+        environment.update(CXXFLAGS=flags, LDFLAGS="-Wl,-O1 -Wl,--sort-common -Wl,--as-needed -Wl,-z,relro -Wl,-z,now")
+        stripped = []
+        with tempfile.TemporaryDirectory() as work:
+            for place in ["src/resist-1", "a longer path/src/resist"]:
+                source = os.path.join(work, place)
+                exported_copy(source)
+                build = os.path.join(source, "build")
+                run([CMAKE, "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_INSTALL_PREFIX=/usr",
+                     "-DBUILD_TESTING=OFF", *COMPILER_OPTIONS], env=environment)
+                run([CMAKE, "--build", build, "--parallel"], env=environment)
+                root = os.path.join(work, place, "pkg")
+                run([CMAKE, "--install", build, "--strip"], env=dict(environment, DESTDIR=root))
+                for name in ["resist", "resist-utf8"]:
+                    for program in [os.path.join(build, name), os.path.join(root, "usr", "bin", name)]:
+                        with self.subTest(program.removeprefix(work)), open(program, "rb") as built:
+                            self.assertFalse(work.encode() in built.read(), f"the path {work} is in the program")
+                    with open(os.path.join(root, "usr", "bin", name), "rb") as built:
+                        stripped.append(hashlib.sha256(built.read()).hexdigest())
+        self.assertEqual(stripped[:2], stripped[2:], "the stripped programs of the two builds differ")
 
 
 @unittest.skipUnless(os.environ.get("RESIST_TARGET") == "windows", "the ZIP is the Windows build's package")
@@ -305,9 +564,12 @@ class zip_for_windows(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp()
-        run([CPACK, "-G", "ZIP", "-B", cls.work, "--config", os.path.join(BUILD, "CPackConfig.cmake")])
-        with zipfile.ZipFile(os.path.join(cls.work, f"resist-{VERSION}-windows-x86_64.zip")) as archive:
+        run([CPACK, "-G", "ZIP", "-B", cls.work, "--config", os.path.join(BUILD, "CPackConfig.cmake")],
+            env={name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"})
+        cls.zip = os.path.join(cls.work, f"resist-{VERSION}-windows-x86_64.zip")
+        with zipfile.ZipFile(cls.zip) as archive:
             cls.names = archive.namelist()
+            cls.entries = archive.infolist()
             cls.files = {name.removeprefix(cls.top): archive.read(name) for name in cls.names if not name.endswith("/")}
 
     @classmethod
@@ -318,6 +580,21 @@ class zip_for_windows(unittest.TestCase):
         self.assertTrue(all(name.startswith(self.top) for name in self.names), self.names)
         self.assertEqual(sorted(self.files), ["LICENSE.txt", "NOTICE.txt", "README.txt", "resist-utf8.exe", "resist.exe"])
         self.assertEqual(self.files["LICENSE.txt"].decode("utf-8"), LICENCE.replace("\n", "\r\n"))
+
+    def test_its_entries_are_sorted_owned_by_no_one_and_timed_at_the_release_in_utc(self):
+        # No extra fields: no owner, and no time but the one in UTC.
+        self.assertEqual([entry.filename for entry in self.entries if entry.extra], [])
+        assert_packed_as_root(self, [(entry.filename, entry.external_attr >> 16, 0, 0,
+                                      int(datetime.datetime(*entry.date_time, tzinfo=datetime.timezone.utc).timestamp()),
+                                      entry.is_dir()) for entry in self.entries])
+        with open(self.zip, "rb") as packed, open(self.zip + ".sha256", encoding="ascii") as checksum:
+            self.assertEqual(checksum.read().split(), [hashlib.sha256(packed.read()).hexdigest(),
+                                                       os.path.basename(self.zip)])
+
+    def test_the_readme_says_how_to_start_and_end_the_programs(self):
+        readme = self.files["README.txt"].decode("utf-8")
+        for words_of_it in ["Double-click", "PowerShell", "resist.exe < ", "Ctrl+Z", "Enter", "더블클릭"]:
+            self.assertIn(words_of_it, readme)
 
     def test_the_texts_have_windows_line_ends_and_notepad_reads_the_readme_as_utf8(self):
         for name in ["LICENSE.txt", "NOTICE.txt", "README.txt"]:
@@ -357,14 +634,12 @@ class zip_for_windows(unittest.TestCase):
 
 @unittest.skipUnless(shutil.which("mandoc"), "mandoc, which checks manual pages, is not installed")
 class manual(unittest.TestCase):
-    def test_every_manual_page_in_the_sources_is_clean_for_mandoc(self):
+    def test_the_manual_page_as_built_is_clean_for_mandoc(self):
         folder = os.path.join(SOURCE, "packaging")
-        pages = [name for name in os.listdir(folder) if name.endswith(".1")]
-        self.assertEqual(pages, ["resist.1"])
-        for page in pages:
-            done = subprocess.run(["mandoc", "-Tlint", "-Wstyle", os.path.join(folder, page)],
-                                  capture_output=True, timeout=60)
-            self.assertEqual((done.returncode, done.stdout + done.stderr), (0, b""), page)
+        self.assertEqual([name for name in os.listdir(folder) if name.endswith(".1")], ["resist.1"])
+        done = subprocess.run(["mandoc", "-Tlint", "-Wstyle", os.path.join(BUILD, "man", "resist.1")],
+                              capture_output=True, timeout=60, env=dict(os.environ, LC_ALL="C"))
+        self.assertEqual((done.returncode, done.stdout + done.stderr), (0, b""))
 
 
 if __name__ == "__main__":
