@@ -22,6 +22,7 @@ import io
 import json
 import os
 import re
+import shlex
 import shutil
 import stat
 import subprocess
@@ -53,7 +54,12 @@ COMPILER_OPTIONS = [f"-DCMAKE_CXX_COMPILER={COMPILER}"] if COMPILER else []
 
 
 def run(command, **options):
-    return subprocess.run(command, capture_output=True, check=True, timeout=600, **options)
+    """Runs command and returns what it did; fails with what it said if it fails."""
+    done = subprocess.run(command, capture_output=True, timeout=600, **options)
+    if done.returncode != 0:
+        said = (done.stdout + done.stderr).decode(errors="replace")
+        raise AssertionError(f"{shlex.join(command)} ended with status {done.returncode}:\n{said[-8000:]}")
+    return done
 
 
 def words(command, **options):
@@ -446,6 +452,9 @@ class reproducible(unittest.TestCase):
             exported_copy(first)
             second = os.path.join(work, "a longer path", "to another copy", "resist")
             checkout_copy(second)
+            # The other user must reach the copy, whatever the umask of this test.
+            for folder in [os.path.dirname(os.path.dirname(second)), os.path.dirname(second)]:
+                os.chmod(folder, 0o755)
             for source, builder, as_user in [(first, FIRST_BUILDER, None), (second, SECOND_BUILDER, user)]:
                 self.build(source, builder, steps, as_user)
                 found = {}
