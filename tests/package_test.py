@@ -492,6 +492,24 @@ WINDOWS_OUTPUTS = ["build/windows/*.zip", "build/windows/*.zip.sha256", "build/w
                    "build/windows/resist-utf8.exe"]
 
 
+def can_mount_disorderfs():
+    """Whether disorderfs, which reprotest shuffles folders with, mounts here."""
+    if not (shutil.which("disorderfs") and shutil.which("fusermount")):
+        return False
+    with tempfile.TemporaryDirectory() as work:
+        folder, view = os.path.join(work, "folder"), os.path.join(work, "view")
+        os.makedirs(folder)
+        os.makedirs(view)
+        try:
+            mounted = subprocess.run(["disorderfs", "--quiet", folder, view], capture_output=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            return False
+        if mounted.returncode != 0:
+            return False
+        subprocess.run(["fusermount", "-u", view], capture_output=True, timeout=30)
+        return True
+
+
 @unittest.skipUnless(shutil.which("reprotest") and shutil.which("git"), "reprotest is not installed")
 class reprotest(unittest.TestCase):
     """Debian's reprotest builds the packages twice from an exported copy, varying
@@ -512,7 +530,7 @@ class reprotest(unittest.TestCase):
         off = ["user_group"]
         if os.geteuid() != 0:
             off.append("domain_host")
-        if not (shutil.which("disorderfs") and os.path.exists("/dev/fuse")):
+        if not can_mount_disorderfs():
             off.append("fileordering")
         if not shutil.which("faketime"):
             off.append("time")
