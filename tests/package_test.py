@@ -347,6 +347,10 @@ class debhelper(unittest.TestCase):
             self.assertNotIn("/tests/", command.replace(SOURCE, ""))
 
 
+# Whether the source is a git checkout, whose files git lists for a copy.
+IS_CHECKOUT = bool(shutil.which("git")) and os.path.exists(os.path.join(SOURCE, ".git"))
+
+
 def source_files():
     """The files of the source tree as a commit of the work would hold them:
     every file git knows or would take, without the builds."""
@@ -414,8 +418,7 @@ SECOND_BUILDER = {"locale": {"LANG": "fr_FR.UTF-8", "LC_TIME": "ko_KR.UTF-8"}, "
                   "jobs": max(2, os.cpu_count() or 2), "umask": 0o077}
 
 
-@unittest.skipUnless(os.path.isdir(os.path.join(SOURCE, ".git")) and shutil.which("git") and shutil.which("ninja"),
-                     "a git checkout, git and Ninja are needed to build the presets from copies")
+@unittest.skipUnless(IS_CHECKOUT and shutil.which("ninja"), "a git checkout and Ninja are needed to build the presets from copies")
 class reproducible(unittest.TestCase):
     """Two builds of one source, with no SOURCE_DATE_EPOCH set, that differ in
     everything a builder may differ in: the first from an exported copy inside
@@ -510,7 +513,7 @@ def can_mount_disorderfs():
         return True
 
 
-@unittest.skipUnless(shutil.which("reprotest") and shutil.which("git"), "reprotest is not installed")
+@unittest.skipUnless(IS_CHECKOUT and shutil.which("reprotest"), "reprotest, and a git checkout to copy, are needed")
 class reprotest(unittest.TestCase):
     """Debian's reprotest builds the packages twice from an exported copy, varying
     what it can vary here, and compares them with diffoscope."""
@@ -547,7 +550,7 @@ class reprotest(unittest.TestCase):
         self.assertIn("Reproduction successful", said)
 
 
-@unittest.skipUnless(shutil.which("git"), "git lists the source's files")
+@unittest.skipUnless(IS_CHECKOUT, "a git checkout is needed to copy the source")
 class arch(unittest.TestCase):
     """The programs as Arch builds them: its flags, which keep assert (no
     -DNDEBUG) and add debug information, the build type None, at two paths. No
