@@ -1,7 +1,7 @@
 // Takes what is entered in the input as lines, from the first paint on: the
 // build writes this script into index.html right after the form, so it runs as
-// soon as the input is there, however long page.js takes to come. Lines wait
-// here until page.js takes them with resistIntake.
+// soon as the input is there, however long the rest of the page takes. Lines
+// wait here until the page's script takes them with resistIntake.
 (() => {
   "use strict";
 

@@ -1,13 +1,18 @@
 // The page's service worker: it keeps the page's files as this build made them,
 // each checked against its content hash, so that the page opens and answers
 // offline. A new build changes this file, so the browser installs the new
-// worker on the next visit, and it replaces the old files at once.
+// worker on the next visit; it waits beside the old one until the page asks it
+// to take charge (a page not touched yet asks at once) or no page of the old
+// build is open.
 "use strict";
 
 // Each file of the page with the SHA-256 of its content, written in by the build.
 const files = @RESIST_PAGE_FILES@;
-const cacheName = "resist-@RESIST_PAGE_VERSION@";
 const scope = new URL("./", self.location).pathname;
+// Each copy of the page on a host keeps a cache of its own: its name carries
+// the worker's scope, and a worker deletes only its own scope's old caches.
+const cachePrefix = `resist-${scope}-`;
+const cacheName = cachePrefix + "@RESIST_PAGE_VERSION@";
 
 async function isOfThisBuild(name, response) {
   const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", await response.clone().arrayBuffer()));
@@ -15,10 +20,15 @@ async function isOfThisBuild(name, response) {
 }
 
 // The file from the host, past the HTTP cache, which may still hold one of
-// another build; null unless it is this build's.
+// another build; null unless it is this build's. A host may redirect it (one
+// that serves the page at its folder's address redirects index.html there): a
+// navigation refuses a redirected response, so the worker keeps a fresh one
+// with the same content.
 async function fetchOfThisBuild(name) {
   const response = await fetch(name, { cache: "no-cache" });
-  return response.ok && (await isOfThisBuild(name, response)) ? response : null;
+  if (!response.ok || !(await isOfThisBuild(name, response))) return null;
+  if (!response.redirected) return response;
+  return new Response(await response.arrayBuffer(), { status: 200, headers: response.headers });
 }
 
 // Every file or none: a cache that lacks one would not open the page offline.
@@ -36,14 +46,18 @@ self.addEventListener("install", (event) => {
       await caches.delete(cacheName);
       throw error;
     }
-    await self.skipWaiting();
   })());
+});
+
+// The page asks when the player has not touched it yet, or chose to.
+self.addEventListener("message", (event) => {
+  if (event.data === "take-charge") self.skipWaiting();
 });
 
 self.addEventListener("activate", (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys()) {
-      if (name.startsWith("resist-") && name !== cacheName) await caches.delete(name);
+      if (name.startsWith(cachePrefix) && name !== cacheName) await caches.delete(name);
     }
     await self.clients.claim();
   })());

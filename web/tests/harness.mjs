@@ -30,7 +30,7 @@ export const pageFiles = [...Object.keys(workerFiles()), "sw.js"];
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
                 ".css": "text/css; charset=utf-8", ".png": "image/png", ".svg": "image/svg+xml",
-                ".webmanifest": "application/manifest+json" };
+                ".webmanifest": "application/manifest+json", ".wasm": "application/wasm", ".txt": "text/plain" };
 
 // A link of `bytesPerSecond`, shared by every response, each of which starts
 // `latency` ms after its request.
@@ -52,14 +52,20 @@ function link(latency, bytesPerSecond) {
 }
 
 // Serves the page's files from `folder` (or the folder that a function `folder`
-// returns at each request) on a port of its own, gzipped for clients that take
-// it, as a host that compresses does. `refuse` names files it answers with 404,
-// as if they were lost; `latency` and `bytesPerSecond` make the link slow, and
-// the files in `hold` wait for release().
+// returns at each request) on a port of its own, at `/` or at each path of
+// `copies` ({ "/a/": folder, ... }), compressed for clients that take it, as a
+// host with brotli and gzip twins does. `refuse` names files it answers with
+// 404, as if they were lost; `redirects` maps a path to where the host
+// redirects it (308); `cacheControl` is what each response says of caching;
+// `latency` and `bytesPerSecond` make the link slow, and the files in `hold`
+// (or those for which a function `hold` says so, when they are asked for) wait
+// for release(). /robots.txt allows every crawler.
 // frame.html?src=&width=&height= is the test's own: the page in a frame of that
 // size, where an engine's window cannot be that small.
-export async function serve({ folder = site, refuse = [], latency = 0, bytesPerSecond = 0, hold = [] } = {}) {
+export async function serve({ folder = site, copies = null, refuse = [], redirects = {}, cacheControl = "no-cache",
+                              latency = 0, bytesPerSecond = 0, hold = [] } = {}) {
   const send = bytesPerSecond ? link(latency, bytesPerSecond) : (response, body) => response.end(body);
+  const mounts = Object.entries(copies ?? { "/": folder });
   let release;
   const released = new Promise((resolve) => {
     release = resolve;
@@ -73,17 +79,29 @@ export async function serve({ folder = site, refuse = [], latency = 0, bytesPerS
                    `height="${Number(height)}" style="border:0;display:block"></iframe>`);
       return;
     }
-    const name = url.pathname.slice(1) || "index.html";
-    if (!pageFiles.includes(name) || refuse.includes(name)) {
+    if (url.pathname === "/robots.txt") {
+      response.writeHead(200, { "content-type": types[".txt"] });
+      response.end("User-agent: *\nAllow: /\n");
+      return;
+    }
+    if (Object.hasOwn(redirects, url.pathname)) {
+      response.writeHead(308, { location: redirects[url.pathname], "cache-control": cacheControl }).end();
+      return;
+    }
+    const mount = mounts.find(([path]) => url.pathname.startsWith(path));
+    const name = mount && (url.pathname.slice(mount[0].length) || "index.html");
+    if (!mount || !pageFiles.includes(name) || refuse.includes(name)) {
       response.writeHead(404).end();
       return;
     }
-    if (hold.includes(name)) await released;
-    const from = typeof folder === "function" ? folder() : folder;
-    const gzip = /\bgzip\b/.test(request.headers["accept-encoding"] ?? "") && existsSync(join(from, `${name}.gz`));
-    const body = readFileSync(join(from, gzip ? `${name}.gz` : name));
-    response.writeHead(200, { "content-type": types[extname(name)], "cache-control": "no-cache",
-                              ...(gzip ? { "content-encoding": "gzip", vary: "accept-encoding" } : {}) });
+    if (typeof hold === "function" ? hold(name) : hold.includes(name)) await released;
+    const from = typeof mount[1] === "function" ? mount[1]() : mount[1];
+    const accepted = request.headers["accept-encoding"] ?? "";
+    const twin = [["br", ".br"], ["gzip", ".gz"]].find(
+      ([coding, suffix]) => new RegExp(`\\b${coding}\\b`).test(accepted) && existsSync(join(from, name + suffix)));
+    const body = readFileSync(join(from, twin ? name + twin[1] : name));
+    response.writeHead(200, { "content-type": types[extname(name)], "cache-control": cacheControl,
+                              ...(twin ? { "content-encoding": twin[0], vary: "accept-encoding" } : {}) });
     send(response, body);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));

@@ -20,25 +20,24 @@ const calculator = (t, shared, options = {}, host = server) =>
 eachEngine((engine, shared) => {
   describe("before the core is ready", () => {
     test("on a slow link, what is typed from the first paint is answered once the core is ready", async (t) => {
-      // The slow link, with the page's scripts held back until the typing is
-      // done, so that it always comes before them.
-      const slow = await serve({ ...slowLink, hold: ["plot.js", "page.js"] });
+      // The slow link, with the core's module held back until the typing is
+      // done, so that it always comes before the calculator can answer.
+      const slow = await serve({ ...slowLink, hold: ["core.wasm"] });
       t.after(() => slow.close());
       const page = await calculator(t, shared, { until: "commit" }, slow);
-      // The input is on screen once the style has come (before it, the
-      // browser draws nothing) and shows it.
+      // The input is on screen once the style, which comes with the page, has
+      // applied, and the intake script right after the input has run.
       await page.waitFor(() => {
         const form = document.getElementById("entry-form");
         const style = form && getComputedStyle(form);
         return style?.display === "flex" && style.visibility === "visible";
       }, undefined, 30_000);
-      const scriptsRan = () => page.evaluate(() => typeof window.resistPlot !== "undefined");
-      assert.equal(await scriptsRan(), false, "the input shows before page.js has come");
+      const ready = () => page.evaluate(() => document.getElementById("console").dataset.core === "ready");
       await page.type("100");
       await page.press("Enter");
-      assert.equal(await scriptsRan(), false, "Enter came before page.js");
       await page.type("10");
       await page.press("Enter");
+      assert.equal(await ready(), false, "the lines came before the calculator");
       assert.equal(await page.evaluate(() => document.getElementById("entry").value), "", "each line was taken");
       slow.release();
       const expected = terminal(["100", "10"]);
@@ -48,12 +47,12 @@ eachEngine((engine, shared) => {
       assert.deepEqual(page.problems, []);
     });
 
-    test("lines typed while core.js is on its way wait, the page says so, and they are answered in order",
+    test("lines typed while the core is on its way wait, the page says so, and they are answered in order",
          async (t) => {
-      const held = await serve({ hold: ["core.js"] });
+      const held = await serve({ hold: ["core.wasm"] });
       t.after(() => held.close());
       const page = await calculator(t, shared, { until: "commit" }, held);
-      await page.waitFor(() => typeof window.resistPlot !== "undefined");
+      await page.waitFor(() => document.readyState !== "loading");
       assert.equal(await page.evaluate(() => document.getElementById("console").dataset.core), "loading");
       await typeLine(page, "100", 0);
       await typeLine(page, "10", 0);
@@ -66,8 +65,8 @@ eachEngine((engine, shared) => {
       assert.equal(await page.evaluate(() => document.getElementById("status").hidden), true);
     });
 
-    test("a core that cannot be loaded is said so in the console", async (t) => {
-      const broken = await serve({ refuse: ["core.js"] });
+    test("a core that cannot be loaded is said so in the status line", async (t) => {
+      const broken = await serve({ refuse: ["core.wasm"] });
       t.after(() => broken.close());
       const page = await calculator(t, shared, { until: "commit" }, broken);
       await page.waitFor(() => document.getElementById("console")?.dataset.core === "failed");
@@ -75,8 +74,8 @@ eachEngine((engine, shared) => {
         const line = document.getElementById("status");
         return { text: line.textContent, role: line.getAttribute("role"), shown: line.checkVisibility() };
       });
-      assert.match(status.text, /계산기를 불러오지 못했습니다/);
-      assert.deepEqual([status.role, status.shown], ["alert", true]);
+      assert.match(status.text, /계산기를 불러오지 못했습니다.*새로 고쳐/);
+      assert.deepEqual([status.role, status.shown], ["status", true]);
     });
   });
 

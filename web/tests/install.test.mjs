@@ -1,7 +1,9 @@
 // The page as an installed app, in each engine: a worker that answers offline
-// from the files of this build, heals a damaged cache, leaves nothing behind
-// when it cannot install, and gives way to a new build on the next visit; and a
-// manifest with its icons that Chromium finds installable.
+// from the files of this build, whatever the host redirects, beside another
+// copy of the page on the same host; that heals a damaged cache, leaves nothing
+// behind when it cannot install, and gives way to a new build without a reload
+// under the player; and a manifest with its icons that Chromium finds
+// installable.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -22,24 +24,45 @@ const controlled = (page) => page.evaluate(async () => {
   return true;
 });
 
-// A page served from `folder` (see serve) whose worker has taken charge of it.
-async function installed(t, shared, folder = site) {
-  const server = await serve({ folder });
+// A page served as `options` say (see serve) whose worker has taken charge of it.
+async function installed(t, shared, options = {}, path = "/") {
+  const server = await serve(options);
   t.after(() => server.close());
-  const page = await openCalculator(t, shared.browser, server.origin + "/");
+  const page = await openCalculator(t, shared.browser, server.origin + path);
   await controlled(page);
   return { page, server };
 }
 
 // A copy of the built page in a folder of its own, without the compressed twins,
-// which would outlive a change to the files they were made from.
-function copyOfSite(t) {
+// which would outlive a change to the files they were made from; `heading`, if
+// given, makes it another build, with its own worker.
+function copyOfSite(t, heading = null) {
   const folder = mkdtempSync(join(tmpdir(), "resist-site-"));
   t.after(() => rmSync(folder, { recursive: true, force: true }));
   cpSync(site, folder, { recursive: true });
   for (const name of readdirSync(folder)) if (/\.(gz|br)$/.test(name)) rmSync(join(folder, name));
+  if (heading) {
+    const index = join(folder, "index.html");
+    writeFileSync(index, readFileSync(index, "utf8").replace("<h1>상태이상내성 계산기</h1>", `<h1>${heading}</h1>`));
+    const source = fileURLToPath(new URL("..", import.meta.url));
+    execFileSync(process.env.CMAKE_COMMAND ?? "cmake", [
+      `-DTEMPLATE=${join(source, "sw.js")}`, `-DSITE=${folder}`, `-DOUTPUT=${join(folder, "sw.js")}`,
+      `-DFILES=${Object.keys(workerFiles()).join(";")}`, "-P", join(source, "service_worker.cmake")]);
+  }
   return folder;
 }
+
+const heading = (page) => page.evaluate(() => document.querySelector("h1")?.textContent);
+const status = (page) => page.evaluate(() => document.getElementById("status").textContent);
+
+// Damages `name` where the page's cache keeps it: cut short, as a full disk
+// or an interrupted write leaves it.
+const damage = (page, name) => page.evaluate(async (file) => {
+  const [cacheName] = (await caches.keys()).filter((key) => key.startsWith("resist-"));
+  const cache = await caches.open(cacheName);
+  const bytes = await (await cache.match(file)).arrayBuffer();
+  await cache.put(file, new Response(bytes.slice(0, 1000), { headers: { "content-type": "application/wasm" } }));
+}, name);
 
 eachEngine((engine, shared) => {
   describe("offline", () => {
@@ -54,25 +77,57 @@ eachEngine((engine, shared) => {
       assert.equal(await view(page), expected);
     });
 
+    // Hosts that serve the page at its folder's address redirect index.html
+    // there, and others the reverse; a navigation refuses a redirected response.
+    for (const [host, redirects] of [["/index.html to /", { "/index.html": "/" }],
+                                     ["/ to /index.html", { "/": "/index.html" }]]) {
+      test(`from a host that redirects ${host}, a return visit opens the page, online and offline`, async (t) => {
+        const { page, server } = await installed(t, shared, { redirects });
+        await page.reload();
+        await ready(page);
+        server.close();
+        await page.reload();
+        await ready(page);
+        await typeLine(page, "100", terminal(["100"]).length);
+        assert.equal(await view(page), terminal(["100"]));
+      });
+    }
+
+    test("two copies of the page on one host each keep their files", async (t) => {
+      const [first, second] = [copyOfSite(t, "첫 사본"), copyOfSite(t, "둘째 사본")];
+      const { page, server } = await installed(t, shared, { copies: { "/a/": first, "/b/": second } }, "/a/");
+      await page.goto(server.origin + "/b/");
+      await ready(page);
+      await controlled(page);
+      server.close();
+      for (const [path, expected] of [["/a/", "첫 사본"], ["/b/", "둘째 사본"]]) {
+        await page.goto(server.origin + path);
+        await ready(page);
+        assert.equal(await heading(page), expected, `${path} offline`);
+      }
+    });
+
     test("a file damaged in the cache is fetched again, and the next load answers", async (t) => {
       const { page } = await installed(t, shared);
-      // core.js cut short where the cache keeps it, as a full disk or an
-      // interrupted write leaves it.
-      await page.evaluate(async () => {
-        const [name] = (await caches.keys()).filter((key) => key.startsWith("resist-"));
-        const cache = await caches.open(name);
-        const text = await (await cache.match("core.js")).text();
-        await cache.put("core.js", new Response(text.slice(0, 1000), { headers: { "content-type": "text/javascript" } }));
-      });
+      await damage(page, "core.wasm");
       await page.reload();
       await ready(page);
       await typeLine(page, "100", terminal(["100"]).length);
       assert.equal(await view(page), terminal(["100"]));
       const kept = await page.evaluate(async () => {
         const [name] = (await caches.keys()).filter((key) => key.startsWith("resist-"));
-        return (await (await caches.open(name)).match("core.js")).text().then((text) => text.length);
+        return (await (await (await caches.open(name)).match("core.wasm")).arrayBuffer()).byteLength;
       });
-      assert.equal(kept, readFileSync(join(site, "core.js"), "utf8").length, "the cache holds the whole file again");
+      assert.equal(kept, readFileSync(join(site, "core.wasm")).length, "the cache holds the whole file again");
+    });
+
+    test("a file damaged in the cache while offline: the page says to open it once online", async (t) => {
+      const { page, server } = await installed(t, shared);
+      await damage(page, "core.wasm");
+      server.close();
+      await page.reload();
+      await page.waitFor(() => document.getElementById("console")?.dataset.core === "failed");
+      assert.match(await status(page), /인터넷에 연결된 상태에서 한 번 열면/);
     });
 
     test("a worker that cannot install leaves no cache behind", async (t) => {
@@ -91,41 +146,65 @@ eachEngine((engine, shared) => {
       });
       assert.deepEqual(state, { worker: "redundant", caches: [] });
     });
+  });
 
-    test("a new build replaces the old one on the next visit", async (t) => {
-      // Two builds of the page that differ in their heading, each with its worker.
-      const [old, next] = [copyOfSite(t), copyOfSite(t)];
-      const index = join(next, "index.html");
-      writeFileSync(index, readFileSync(index, "utf8").replace("<h1>상태이상내성 계산기</h1>", "<h1>새 빌드</h1>"));
-      const source = fileURLToPath(new URL("..", import.meta.url));
-      execFileSync(process.env.CMAKE_COMMAND ?? "cmake", [
-        `-DTEMPLATE=${join(source, "sw.js")}`, `-DSITE=${next}`, `-DOUTPUT=${join(next, "sw.js")}`,
-        `-DFILES=${Object.keys(workerFiles()).join(";")}`, "-P", join(source, "service_worker.cmake")]);
-
+  describe("updates", () => {
+    test("a page not touched yet takes a new build at once", async (t) => {
       // One host, whose files are the old build's until the new one is put there.
+      const [old, next] = [copyOfSite(t), copyOfSite(t, "새 빌드")];
       let folder = old;
-      const { page } = await installed(t, shared, () => folder);
-      assert.equal(await page.evaluate(() => document.querySelector("h1").textContent), "상태이상내성 계산기");
+      const { page } = await installed(t, shared, { folder: () => folder });
+      assert.equal(await heading(page), "상태이상내성 계산기");
 
       folder = next;
       await page.reload();
       // The visit finds the new worker, which takes the new files; the page, not
-      // yet used, starts again with them.
+      // yet touched, starts again with them.
       await page.waitFor(() => document.querySelector("h1")?.textContent === "새 빌드", undefined, 20_000);
       await ready(page);
       await page.reload();
-      assert.equal(await page.evaluate(() => document.querySelector("h1").textContent), "새 빌드");
+      assert.equal(await heading(page), "새 빌드");
     });
 
-    test("a page in use is not reloaded under the player when a new build arrives", async (t) => {
-      const { page } = await installed(t, shared);
-      const expected = terminal(["100"]);
-      await typeLine(page, "100", expected.length);
-      // What the page does when a new worker takes charge: nothing, once it has been used.
-      await page.evaluate(() => navigator.serviceWorker.dispatchEvent(new Event("controllerchange")));
-      await new Promise((resolve) => setTimeout(resolve, 300));
-      assert.equal(await view(page), expected);
-    });
+    // A new build comes while the page is open, or while it loads, with digits
+    // typed and not yet entered: the page stays as it is, says that a new
+    // version is ready, and starts it when the player asks.
+    for (const when of ["open", "loading"]) {
+      test(`a build deployed while the page is ${when} waits for the player`, async (t) => {
+        const [old, next] = [copyOfSite(t), copyOfSite(t, "새 빌드")];
+        let folder = old;
+        // The new worker's install waits until the digits are typed.
+        let holding = false;
+        const { page, server } = await installed(t, shared, {
+          folder: () => folder, hold: (name) => holding && name === "icon-maskable.png" });
+        folder = next;
+        holding = true;
+        if (when === "open") {
+          await page.focus("#entry");
+          await page.type("12");
+          await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => {
+            registration.update();
+          }));
+        } else {
+          await page.goto(server.origin + "/", { until: "commit" });
+          await page.waitFor(() => document.documentElement.classList.contains("live"));
+          await page.focus("#entry");
+          await page.type("12");
+        }
+        await page.evaluate(() => {
+          window.stayed = true;
+        });
+        server.release();
+        await page.waitFor(() => /새 버전이 준비/.test(document.getElementById("status").textContent),
+                           undefined, 20_000);
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        assert.deepEqual(await page.evaluate(() => [window.stayed, document.getElementById("entry").value,
+                                                    document.querySelector("h1").textContent]),
+                         [true, "12", "상태이상내성 계산기"], "no reload under the player");
+        await page.click("#status .status-action");
+        await page.waitFor(() => document.querySelector("h1")?.textContent === "새 빌드", undefined, 20_000);
+      });
+    }
   });
 });
 
@@ -147,7 +226,7 @@ describe("installable", () => {
     // The installed app's colours are the light page's: its bar and its ground.
     const html = readFileSync(join(site, "index.html"), "utf8");
     const light = html.match(/<meta name="theme-color" content="([^"]+)" media="\(prefers-color-scheme: light\)">/)[1];
-    const page = readFileSync(join(site, "style.css"), "utf8").match(/--page: ?(#[0-9a-f]+)/)[1];
+    const page = html.match(/--page: ?(#[0-9a-f]+)/)[1];
     assert.deepEqual([manifest.theme_color, manifest.background_color], [light, page]);
   });
 

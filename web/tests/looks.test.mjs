@@ -37,8 +37,9 @@ async function worked(page, afterEach = async () => {}) {
 
 // What a person would see wrong on a narrow screen: anything wider than the
 // page or the console view, a word of the dialogue broken across two lines, a
-// table row wrapped or out of line, plot text under 12 pixels, and buttons that
-// neither share the input's row nor are full-width targets of 44 pixels.
+// table row wrapped or out of line, plot text under 12 pixels, buttons smaller
+// than 44 pixels, 입력 (and ±) off the input's row, and 새로 시작 within 24
+// pixels of 입력, where a slip would end the dialogue.
 function layoutFaults() {
   const faults = [];
   const root = document.documentElement;
@@ -76,14 +77,18 @@ function layoutFaults() {
   }
 
   const input = document.getElementById("entry").getBoundingClientRect();
-  const form = document.getElementById("entry-form").getBoundingClientRect();
   for (const button of document.querySelectorAll("#entry-form button")) {
     const box = button.getBoundingClientRect();
+    if (box.width === 0) continue;  // not shown here
     const middle = box.top + box.height / 2;
     const onTheRow = middle > input.top && middle < input.bottom;
-    const fullWidth = box.width >= form.width - 20;
-    if (!(onTheRow || fullWidth) || box.height < 44) faults.push(`the button ${button.id} is ${box.width}x${box.height} off the row`);
+    if (box.height < 44) faults.push(`the button ${button.id} is ${box.height} px high`);
+    if (button.id !== "restart" && !onTheRow) faults.push(`the button ${button.id} is off the input's row`);
   }
+  const [restart, submit] = ["restart", "submit"].map((id) => document.getElementById(id).getBoundingClientRect());
+  const apart = Math.hypot(Math.max(0, submit.left - restart.right, restart.left - submit.right),
+                           Math.max(0, submit.top - restart.bottom, restart.top - submit.bottom));
+  if (apart < 24) faults.push(`새로 시작 is ${apart.toFixed(0)} px from 입력`);
   return faults;
 }
 
@@ -142,6 +147,22 @@ eachEngine((engine, shared) => {
         await scrolledToEnd(page);
         await page.screenshot(join(shots, `phone-${width}-${engine.name}.png`));
         assert.deepEqual(page.problems, []);
+      });
+    }
+
+    for (const [width, height] of [[320, 568], [360, 640], [740, 360]]) {
+      test(`at ${width} x ${height} the input is on screen at open, under the view`, async (t) => {
+        const page = await calculator(t, shared, phone(width, height));
+        await frames(page);
+        const seen = await page.evaluate(() => ({
+          scrolled: window.scrollY,
+          formBottom: Math.round(document.getElementById("entry-form").getBoundingClientRect().bottom),
+          height: window.innerHeight,
+          view: Math.round(document.getElementById("console").getBoundingClientRect().height),
+        }));
+        assert.equal(seen.scrolled, 0);
+        assert.ok(seen.formBottom <= seen.height, JSON.stringify(seen));
+        assert.ok(seen.view >= 96, `the view is ${seen.view} px high`);
       });
     }
 
@@ -219,10 +240,11 @@ eachEngine((engine, shared) => {
         // axe judges text; the focus rings, reached by the keyboard, are judged here
         // against what surrounds them (3:1 for what is not text).
         const rings = [];
-        const reached = [["Shift+Tab", "console", "body"], [null, "entry", "entry-form"], ["Tab", "submit", "entry-form"]];
-        for (const [key, id, around] of reached) {
+        const reached = [[["Shift+Tab", "Shift+Tab"], "console", "body"], [["Shift+Tab"], "restart", "entry-form"],
+                         [[], "entry", "entry-form"], [["Tab"], "submit", "entry-form"]];
+        for (const [keys, id, around] of reached) {
           await page.focus("#entry");
-          if (key) await page.press(key);
+          for (const key of keys) await page.press(key);
           rings.push(await page.evaluate(([id, around]) => {
             const rgb = (color) => color.match(/\d+/g).slice(0, 3).map(Number);
             const luminance = (color) => {

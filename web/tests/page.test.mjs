@@ -15,8 +15,8 @@ import { answered, clipboardText, openCalculator, pageFiles, ready, scrolledToEn
 
 const server = servedForTests();
 
-// The requests that went anywhere but `home`; the module inside core.js is read
-// from a data: URL, which goes nowhere.
+// The requests that went anywhere but `home`; a data: URL (Chromium reads its
+// fallback font from one) goes nowhere.
 const offSite = (requests, home) => requests.filter((url) => !url.startsWith(home) && !url.startsWith("data:"));
 
 // Opens the page from the local server and waits for the first prompt; at the
@@ -77,20 +77,21 @@ eachEngine((engine, shared) => {
       await answered(page, after100.length);
       assert.equal(await view(page), after100);
       const order = [];
-      for (const key of ["Tab", "Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"]) {
+      for (const key of ["Tab", "Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"]) {
         await page.press(key);
         order.push(await activeId(page));
       }
-      // The console view takes the focus too, so that the keys can scroll it.
-      assert.deepEqual(order, ["submit", "restart", "submit", "entry", "console"]);
-      for (const key of ["Tab", "Tab", "Tab"]) await page.press(key);
+      // The console view takes the focus too, so that the keys can scroll it;
+      // after the input come 입력 and the explanation of the numbers.
+      assert.deepEqual(order, ["submit", "결과 읽는 법", "submit", "entry", "restart", "console"]);
+      await page.press("Tab");
       assert.equal(await activeId(page), "restart");
       await page.press("Enter");
       await ready(page);
       assert.equal(await view(page), start);
     });
 
-    test("is labelled, and announces each answer once, in one polite region", async (t) => {
+    test("is labelled, announces each answer once in the named log, and says which prompt waits", async (t) => {
       const page = await calculator(t, shared);
       const facts = await page.evaluate(() => ({
         lang: document.documentElement.lang,
@@ -99,7 +100,17 @@ eachEngine((engine, shared) => {
           (node) => [node.id, node.getAttribute("role"), node.getAttribute("aria-live")]),
         plot: document.getElementById("plot").getAttribute("role"),
       }));
-      assert.deepEqual(facts, { lang: "ko", label: "수치 입력", live: [["transcript", "log", "polite"]], plot: "img" });
+      // The log and, from the first paint, the status line.
+      assert.deepEqual(facts, { lang: "ko", label: "수치 입력", plot: "img",
+                                live: [["transcript", "log", "polite"], ["status", "status", null]] });
+      assert.equal(await page.evaluate(() => document.getElementById("transcript").getAttribute("aria-label")),
+                   "계산기 화면");
+      // The input's description is the prompt that waits.
+      const waiting = () => page.evaluate(() => {
+        const described = document.getElementById("entry").getAttribute("aria-describedby");
+        return document.getElementById(described).textContent;
+      });
+      assert.equal(await waiting(), "상태이상내성 수치:");
       // The log hears of each echo and each answer as one addition, the table too.
       const [start, after100, afterTable] = terminalSteps(["100", "0"]);
       await page.evaluate(() => {
@@ -109,7 +120,9 @@ eachEngine((engine, shared) => {
         }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
       });
       await typeLine(page, "100", after100.length);
+      assert.equal(await waiting(), "추가 상태이상내성 수치:");
       await typeLine(page, "0", afterTable.length);
+      assert.equal(await waiting(), "상태이상내성 수치:");
       assert.deepEqual(await page.evaluate(() => window.added), [
         "100\n", after100.slice(start.length + 4), "0\n", afterTable.slice(after100.length + 2),
       ]);
@@ -130,8 +143,10 @@ eachEngine((engine, shared) => {
       const skipped = await page.evaluate(() => [...document.querySelectorAll("#transcript > .full")].filter(
         (block) => block.getBoundingClientRect().bottom < document.getElementById("console").getBoundingClientRect().top).length);
       assert.ok(skipped >= 2, `${skipped} blocks out of sight`);
-      // The keys reach the view as a person's do: Shift+Tab from the input.
+      // The keys reach the view as a person's do: Shift+Tab from the input,
+      // past 새로 시작.
       await page.focus("#entry");
+      await page.press("Shift+Tab");
       await page.press("Shift+Tab");
       assert.equal(await activeId(page), "console");
       await page.press("Control+A");
@@ -149,7 +164,7 @@ eachEngine((engine, shared) => {
 
     test("a link enters its lines when the page opens, and the address follows what is entered", async (t) => {
       const lines = ["100", "10", "-30", "0", "가 나,다", "0"];
-      const link = "#" + lines.slice(0, 3).map(encodeURIComponent).join(",");
+      const link = "#lines=" + lines.slice(0, 3).map(encodeURIComponent).join(",");
       const page = await calculator(t, shared, {}, "/" + link);
       const steps = terminalSteps(lines);
       await answered(page, steps[3].length);
@@ -157,7 +172,7 @@ eachEngine((engine, shared) => {
       assert.equal(await hashOf(page, link), link);
       for (let k = 3; k < lines.length; ++k) await typeLine(page, lines[k], steps[k + 1].length);
       assert.equal(await view(page), steps.at(-1));
-      const address = "#" + lines.map(encodeURIComponent).join(",");
+      const address = "#lines=" + lines.map(encodeURIComponent).join(",");
       assert.equal(await hashOf(page, address), address);
 
       // The address opened anew gives the same screen (one page at a time:
@@ -170,7 +185,7 @@ eachEngine((engine, shared) => {
 
     test("a restart clears it, another link opened in the page starts its dialogue, and a long one holds nothing",
          async (t) => {
-      const page = await calculator(t, shared, {}, "/#100,10");
+      const page = await calculator(t, shared, {}, "/#lines=100,10");
       await answered(page, terminal(["100", "10"]).length);
       await page.click("#restart");
       await ready(page);
@@ -178,11 +193,11 @@ eachEngine((engine, shared) => {
       assert.equal(await view(page), terminal([]));
 
       await page.evaluate(() => {
-        location.hash = "#480,30";
+        location.hash = "#lines=480,30";
       });
       await answered(page, terminal(["480", "30"]).length);
       assert.equal(await view(page), terminal(["480", "30"]));
-      assert.equal(await hashOf(page, "#480,30"), "#480,30");
+      assert.equal(await hashOf(page, "#lines=480,30"), "#lines=480,30");
 
       // Entries past the bound: the address carries no line, not a part of them.
       const many = Array.from({ length: 200 }, (_, k) => String(600 + k).padStart(10, "0"));
@@ -197,10 +212,29 @@ eachEngine((engine, shared) => {
 
       // Nor does the page take such a link, which it never makes.
       await page.close();
-      const long = await calculator(t, shared, {}, "/#" + many.join(","));
+      const long = await calculator(t, shared, {}, "/#lines=" + many.join(","));
       await new Promise((resolve) => setTimeout(resolve, 300));
       assert.equal(await view(long), terminal([]));
       assert.equal(await hashOf(long, ""), "", "and its address no longer holds it");
+    });
+    test("any other fragment is the browser's: it is neither entered nor cleared, nor does it restart", async (t) => {
+      // A heading of the page, and the form of a link before links were marked.
+      for (const fragment of ["#curve-title", "#100,10"]) {
+        const page = await calculator(t, shared, {}, "/" + fragment);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        assert.equal(await view(page), terminal([]), fragment);
+        assert.equal(await page.evaluate(() => location.hash), fragment);
+        await page.close();
+      }
+      const page = await calculator(t, shared, {}, "/#lines=100");
+      await answered(page, terminal(["100"]).length);
+      await page.evaluate(() => {
+        location.hash = "#curve-title";
+      });
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await view(page), terminal(["100"]), "following a heading keeps the dialogue");
+      await typeLine(page, "10", terminal(["100", "10"]).length);
+      assert.equal(await hashOf(page, "#lines=100,10"), "#lines=100,10", "a line entered takes the address");
     });
   });
 
@@ -274,8 +308,10 @@ eachEngine((engine, shared) => {
 describe("the built page", () => {
   test("is exactly the page's files, each text with gzip and brotli twins of the same bytes", () => {
     const names = readdirSync(site).sort();
-    const texts = pageFiles.filter((name) => !name.endsWith(".png"));
-    assert.deepEqual(names, [...pageFiles, ...texts.map((name) => `${name}.gz`), ...texts.map((name) => `${name}.br`)].sort());
+    // What a host serves, and the module as a script for a page opened as a file.
+    const files = [...pageFiles, "core-file.js"];
+    const texts = files.filter((name) => !name.endsWith(".png"));
+    assert.deepEqual(names, [...files, ...texts.map((name) => `${name}.gz`), ...texts.map((name) => `${name}.br`)].sort());
     for (const name of texts) {
       const bytes = readFileSync(join(site, name));
       assert.deepEqual(gunzipSync(readFileSync(join(site, `${name}.gz`))), bytes, `${name}.gz`);
@@ -283,7 +319,7 @@ describe("the built page", () => {
     }
   });
 
-  test("weighs at most 100 KB with its scripts, module, manifest, worker and icons", () => {
+  test("weighs at most 100 KB as a host serves it, with its module, manifest, worker and icons", () => {
     const bytes = pageFiles.reduce((sum, name) => sum + statSync(join(site, name)).size, 0);
     assert.ok(bytes <= 100_000, `${bytes} bytes`);
   });

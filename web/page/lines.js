@@ -1,0 +1,64 @@
+// The lines entered, typed, pasted, recalled or from a link, which wait here
+// until the dialogue reads them; and the lines entered before, which the arrow
+// keys recall.
+const encoder = new TextEncoder();
+
+// As a terminal bounds a line, so does the page.
+const lineBytes = 4_095;
+const lineRoom = new Uint8Array(lineBytes);
+
+// Returns `line` cut to the bytes a line may hold.
+export function bounded(line) {
+  return line.slice(0, encoder.encodeInto(line, lineRoom).read);
+}
+
+const waiting = [];  // { text, at }: a line with its line end, and how much of it was read
+
+// Puts `line` (bounded) at the end of the lines that wait.
+export function add(line) {
+  waiting.push({ text: line + "\n", at: 0 });
+}
+
+export const count = () => waiting.length;
+
+export function clear() {
+  waiting.length = 0;
+}
+
+// Takes from the next line at most `capacity` bytes of UTF-8 into `bytes`
+// (which holds that many); returns how many, and the line when this is its
+// first piece, which the view echoes; null when no line waits.
+export function take(bytes) {
+  const line = waiting[0];
+  if (!line) return null;
+  const first = line.at === 0;
+  const { read, written } = encoder.encodeInto(line.text.slice(line.at), bytes);
+  line.at += read;
+  if (line.at === line.text.length) waiting.shift();
+  return { written, echo: first ? line.text : "" };
+}
+
+// --- Recall -----------------------------------------------------------------
+
+const entered = [];
+const enteredLines = 1_000;
+let recalled = 0;
+let draft = "";
+
+// Keeps `line` to be recalled, unless it repeats the last one.
+export function remember(line) {
+  if (line !== "" && line !== entered.at(-1)) entered.push(line);
+  if (entered.length > enteredLines) entered.shift();
+  recalled = entered.length;
+}
+
+// Puts into `entry` the line `step` (-1 or 1) from the one it shows; past the
+// newest, what was being typed.
+export function recall(entry, step) {
+  const to = recalled + step;
+  if (to < 0 || to > entered.length) return;
+  if (recalled === entered.length) draft = entry.value;
+  recalled = to;
+  entry.value = to === entered.length ? draft : entered[to];
+  entry.setSelectionRange(entry.value.length, entry.value.length);
+}

@@ -1,0 +1,62 @@
+// Installed and offline: served over HTTP(S), the page offers its manifest and
+// a service worker (sw.js), which keeps this build's files. A new build's
+// worker installs beside the old one and waits for the player: a page that has
+// not been touched takes it at once, by a reload; a page in use says that a new
+// version is ready and takes it when asked, or at the next open. Opened as a
+// local file, the page has neither, and needs neither.
+import { note } from "./view.js";
+
+// Whether the player has touched the page at all: a tap, a click, a key.
+let touched = false;
+for (const kind of ["pointerdown", "keydown", "touchstart"]) {
+  window.addEventListener(kind, () => {
+    touched = true;
+  }, { capture: true, once: true, passive: true });
+}
+
+let switching = false;  // whether the page asked a new worker to take charge
+
+function takeUp(worker) {
+  switching = true;
+  worker.postMessage("take-charge");
+}
+
+// A new build's worker has installed and waits while this page runs the old one.
+function offer(worker) {
+  if (!touched) {
+    takeUp(worker);
+    return;
+  }
+  note("update", "새 버전이 준비되었습니다.", "새 버전으로 시작", () => takeUp(worker));
+}
+
+// Offers each new worker once it has installed, while an older one runs the page.
+function watch(registration) {
+  const track = (worker) => {
+    if (!worker) return;
+    const installed = () => worker.state === "installed" && navigator.serviceWorker.controller;
+    if (installed()) offer(worker);
+    else worker.addEventListener("statechange", () => installed() && offer(worker));
+  };
+  track(registration.waiting ?? registration.installing);
+  registration.addEventListener("updatefound", () => track(registration.installing));
+}
+
+export function offerInstall() {
+  if (location.protocol !== "http:" && location.protocol !== "https:") return;
+  const manifest = document.createElement("link");
+  manifest.rel = "manifest";
+  manifest.href = "manifest.webmanifest";
+  document.head.append(manifest);
+  if (!navigator.serviceWorker) return;
+  // The new worker has taken charge because the page asked it to: the page
+  // starts again with the new files (the address brings its dialogue back).
+  navigator.serviceWorker.addEventListener("controllerchange", () => {
+    if (switching) location.reload();
+  });
+  // Once the page has what it needs: the worker fetches every file again. The
+  // page works without it, so a refusal changes nothing.
+  window.addEventListener("load", () => {
+    navigator.serviceWorker.register("sw.js").then(watch, () => {});
+  });
+}

@@ -1,0 +1,145 @@
+// The console view: exactly what the dialogue wrote and what was echoed, as a
+// terminal shows it, and the status line under it.
+const view = document.getElementById("console");
+const transcript = document.getElementById("transcript");
+const status = document.getElementById("status");
+const form = document.getElementById("entry-form");
+const entry = document.getElementById("entry");
+
+// As a terminal keeps a bounded scrollback, so does the view: the page then
+// costs the same after any number of entries. The lines sit in blocks; a full
+// block no longer changes, so the browser can skip its layout and paint while
+// it is out of sight, and the oldest blocks go once the view holds more than
+// scrollbackLines.
+const scrollbackLines = 10_000;
+const linesPerBlock = 100;
+
+let blockLines = 0;  // line ends in the last block; every other block is full
+let lastLine = "";   // what the view shows after its last line end
+
+function newBlock() {
+  transcript.lastElementChild?.classList.add("full");
+  blockLines = 0;
+  return transcript.appendChild(document.createElement("div"));
+}
+
+// Shows `text` at the end of the view.
+export function show(text) {
+  let block = transcript.lastElementChild ?? newBlock();
+  let rest = text;
+  while (rest !== "") {
+    // The text up to the line end that fills the block, or all of it.
+    let end = -1;
+    let ends = 0;
+    while (blockLines + ends < linesPerBlock) {
+      const next = rest.indexOf("\n", end + 1);
+      if (next < 0) break;
+      end = next;
+      ++ends;
+    }
+    const full = blockLines + ends === linesPerBlock;
+    const piece = full ? rest.slice(0, end + 1) : rest;
+    block.append(piece);
+    blockLines += ends;
+    rest = rest.slice(piece.length);
+    if (full) block = newBlock();
+  }
+  const lineEnd = text.lastIndexOf("\n");
+  lastLine = lineEnd < 0 ? lastLine + text : text.slice(lineEnd + 1);
+  // The oldest block goes while the rest still hold scrollbackLines.
+  while ((transcript.childElementCount - 2) * linesPerBlock + blockLines >= scrollbackLines) {
+    transcript.firstElementChild.remove();
+  }
+  keepLatestInView();
+}
+
+// Returns what the view shows after its last line end: the prompt, when the
+// dialogue waits.
+export const openLine = () => lastLine;
+
+export function clearView() {
+  transcript.replaceChildren();
+  blockLines = 0;
+  lastLine = "";
+}
+
+// Whether answers to typed lines are to be kept on screen: from the first
+// line typed on, not at the start, which leaves the page where it opened.
+let following = false;
+export function follow() {
+  following = true;
+}
+
+// Once a frame, not after every write: the view scrolls to its end, and while
+// the player types, the page scrolls so that the input and the last lines
+// above it (an answer's last line, the empty lines, the prompt) are on screen,
+// inside what a phone's keyboard leaves of it.
+const linesToShow = 4;
+let scrollPending = false;
+function keepLatestInView() {
+  if (scrollPending) return;
+  scrollPending = true;
+  requestAnimationFrame(() => {
+    scrollPending = false;
+    view.scrollTop = view.scrollHeight;
+    if (!following || document.activeElement !== entry) return;
+    const shown = window.visualViewport ?? { offsetTop: 0, height: window.innerHeight };
+    const below = form.getBoundingClientRect().bottom - (shown.offsetTop + shown.height);
+    const style = getComputedStyle(view);
+    const needed = linesToShow * parseFloat(style.lineHeight) + parseFloat(style.paddingBottom);
+    if (below > 0 || view.getBoundingClientRect().bottom - shown.offsetTop < needed) window.scrollBy(0, below);
+  });
+}
+window.visualViewport?.addEventListener("resize", keepLatestInView);
+
+// The status line says what the player should know that the dialogue does
+// not: the core's state first, then a new version, then an undo. Each note is
+// { text, action, run }: its words, and a button's label and what it does.
+const notes = { core: null, update: null, undo: null };
+
+function showNotes() {
+  const note = notes.core ?? notes.update ?? notes.undo;
+  status.replaceChildren();
+  status.hidden = note === null;
+  if (!note) return;
+  status.append(note.text);
+  if (note.action) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "status-action";
+    button.textContent = note.action;
+    button.addEventListener("click", note.run);
+    status.append(" ", button);
+  }
+}
+
+// Sets the note of `kind` ("core", "update" or "undo"), or clears it with null.
+export function note(kind, text, action = null, run = null) {
+  notes[kind] = text === null ? null : { text, action, run };
+  showNotes();
+}
+
+// Select all in the view selects the dialogue, not the page; copying takes
+// the text of the selection's ranges, which is exactly the view's. Browsers
+// copy a selection that spans blocks each its own way (WebKit's differs), and
+// a selection's own text leaves out, in Firefox, what content-visibility skips.
+view.addEventListener("keydown", (event) => {
+  if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "a") {
+    event.preventDefault();
+    window.getSelection().selectAllChildren(transcript);
+  }
+});
+document.addEventListener("copy", (event) => {
+  const selection = window.getSelection();
+  const ranges = Array.from({ length: selection.rangeCount }, (_, k) => selection.getRangeAt(k));
+  if (selection.isCollapsed || !ranges.every((range) => view.contains(range.commonAncestorContainer))) return;
+  event.clipboardData.setData("text/plain", ranges.map((range) => range.toString()).join(""));
+  event.preventDefault();
+});
+
+// A click or tap in the view is meant for the input, as in a terminal's
+// window; one that selects text to copy is not, nor one on the status line's
+// button.
+view.addEventListener("click", (event) => {
+  if (window.getSelection().isCollapsed && !event.target.closest("button")) entry.focus({ preventScroll: true });
+});
