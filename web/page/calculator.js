@@ -153,10 +153,13 @@ export function start(onRead) {
   }).then((core) => {
     if (drawn) return;
     drawn = true;
-    const [first, last] = [core._resist_first_value(), core._resist_last_value()];
-    const levels = [];
-    for (let value = first; value <= last; ++value) levels[value] = core._resist_level(value);
-    plot.draw(levels, first, last);
+    // After the first prompt has been painted: the plot is not on the way to it.
+    inNextTask(() => {
+      const [first, last] = [core._resist_first_value(), core._resist_last_value()];
+      const levels = [];
+      for (let value = first; value <= last; ++value) levels[value] = core._resist_level(value);
+      plot.draw(levels, first, last);
+    });
   }, failed);
 }
 

@@ -1,6 +1,6 @@
 // Measures what a player sees of the page in Chromium, for web/README.md: the
 // time from navigation to the first prompt on a fast and on a slow connection
-// (from a host that gzips), from the Enter key to the painted answer as Event
+// (from a host that compresses, 50 KB/s and 400 ms), from the Enter key to the painted answer as Event
 // Timing reports it over 10,000 entries of bench/script.py's mix, a restart
 // after them, and the page's size. Not a test: nothing is judged.
 //     RESIST_WEB_DIR=build/web node web/tests/figures.mjs
@@ -9,23 +9,21 @@ import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
 import { engines } from "./engines.mjs";
-import { chromiumSlowLink, enterAll, firstPrompt, frames, median, pageFiles, ready, scriptEntries, serve, site, timeRestart,
-         timeToFirstPrompt } from "./harness.mjs";
+import { enterAll, firstPrompt, frames, median, pageFiles, ready, scriptEntries, serve, site, slowLink, timeRestart,
+         timeToFirstScreen } from "./harness.mjs";
 
 const ms = (value) => `${value.toFixed(1)} ms`;
 const spread = (values) => `median ${ms(median(values))}, slowest ${ms(Math.max(...values))}`;
 
 const browser = await engines.find((engine) => engine.name === "chromium").launch();
 const server = await serve();
+const slow = await serve({ ...slowLink });
 
 // A first visit each time (a new profile), fast and slow; then visits again
 // in one page, whose worker has the files.
 const starts = { fast: [], slow: [], again: [] };
-for (const speed of ["fast", "slow"]) {
-  for (let n = 0; n < 10; ++n) {
-    starts[speed].push(await timeToFirstPrompt(browser, server.origin + "/",
-                                               speed === "slow" ? { setup: chromiumSlowLink } : {}));
-  }
+for (const [speed, host] of [["fast", server], ["slow", slow]]) {
+  for (let n = 0; n < 10; ++n) starts[speed].push((await timeToFirstScreen(browser, host.origin + "/")).prompt);
 }
 
 const page = await browser.open(server.origin + "/");
@@ -87,3 +85,4 @@ console.log(`page: ${bytes.map(([name, size]) => `${name} ${size}`).join(", ")};
 await page.close();
 await browser.close();
 server.close();
+slow.close();

@@ -267,16 +267,10 @@ export function scriptEntries(count) {
 // The slow link the page must work on: 50 KB/s, 400 ms before each response.
 export const slowLink = { latency: 400, bytesPerSecond: 50 * 1024 };
 
-// Chromium's own throttling (CDP) to the slow link, each way: a `setup` for a
-// page that Chromium opens.
-export async function chromiumSlowLink(context, raw) {
-  const cdp = await context.newCDPSession(raw);
-  await cdp.send("Network.enable");
-  await cdp.send("Network.emulateNetworkConditions", {
-    offline: false, latency: slowLink.latency,
-    downloadThroughput: slowLink.bytesPerSecond, uploadThroughput: slowLink.bytesPerSecond,
-  });
-}
+// The bytes that come before the first prompt: the page and its module, as a
+// host with brotli twins sends them.
+export const bytesToFirstPrompt = () =>
+  ["index.html", "core.wasm"].reduce((sum, name) => sum + readFileSync(join(site, `${name}.br`)).length, 0);
 
 // Returns when the first prompt came onto `page`, from the start of its
 // navigation, as the page itself saw it come.
@@ -290,13 +284,21 @@ export const firstPrompt = (page) => page.evaluate(() => new Promise((resolve) =
   }).observe(document, { childList: true, subtree: true, characterData: true });
 }));
 
+// Returns when `page` first painted anything, from the start of its navigation.
+export const firstPaint = (page) => page.waitFor(() => {
+  const [paint] = performance.getEntriesByName("first-contentful-paint");
+  return paint ? paint.startTime : false;
+}, undefined, 10_000);
+
 // Opens `url` in a new page of `browser` made with `options`, and returns when
-// the first prompt is on it, from the start of the navigation.
-export async function timeToFirstPrompt(browser, url, options = {}) {
+// it first painted and when the first prompt came, from the start of the
+// navigation.
+export async function timeToFirstScreen(browser, url, options = {}) {
   const page = await browser.open(null, options);
   try {
     await page.goto(url, { until: "commit" });
-    return await firstPrompt(page);
+    const prompt = await firstPrompt(page);
+    return { paint: await firstPaint(page), prompt };
   } finally {
     await page.close();
   }

@@ -1,12 +1,13 @@
-// What a player meets in time: the first prompt soon on a slow link, an answer
-// that paints as soon after 10,000 entries as on a fresh page, a quick restart,
-// and no input, however long, that holds the page for more than 100 ms.
+// What a player meets in time: the page painted and the first prompt soon on a
+// slow link, in every engine; and in Chromium, whose driver times tasks, an
+// answer that paints as soon after 10,000 entries as on a fresh page, a quick
+// restart, and no input, however long, that holds the page for more than 100 ms.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { chromiumSlowLink, copyToClipboard, enterAll, median, openCalculator, scriptEntries, servedForTests, terminal,
-         terminalOfEntries, timeRestart, timeToFirstPrompt, view } from "./harness.mjs";
+import { bytesToFirstPrompt, copyToClipboard, enterAll, median, openCalculator, scriptEntries, serve, servedForTests,
+         slowLink, terminal, terminalOfEntries, timeRestart, timeToFirstScreen, view } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -53,18 +54,6 @@ eachEngine((engine, shared) => {
     });
   });
 
-  describe("a slow link", () => {
-    test("the first prompt comes within 1.5 s at 50 KB/s with 400 ms of latency, from a host that gzips",
-         async () => {
-      const times = [];
-      for (let n = 0; n < 3; ++n) {
-        times.push(await timeToFirstPrompt(shared.browser, server.origin + "/", { setup: chromiumSlowLink }));
-      }
-      console.log(`first prompt at 50 KB/s and 400 ms: ${times.map((time) => time.toFixed(0)).join(", ")} ms`);
-      assert.ok(median(times) <= 1500, `${median(times).toFixed(0)} ms`);
-    });
-  });
-
   describe("long input", () => {
     test("a megabyte pasted on one line is taken as a terminal takes it and never holds the page", async (t) => {
       const page = await calculator(t, shared);
@@ -95,3 +84,27 @@ eachEngine((engine, shared) => {
     });
   });
 }, { only: ["chromium"] });
+
+// The slow link from a host that compresses, as the test server's own: the page
+// comes with its style and scripts, and asks for its module first of all, so
+// the first prompt waits for two round trips that overlap. Chromium's targets;
+// Firefox and WebKit no slower than the page was before (first paint at 0.98 s,
+// the first prompt at 1.27 to 1.31 s).
+const slowTargets = { chromium: { paint: 550, prompt: 950 }, firefox: { paint: 980, prompt: 1310 },
+                      webkit: { paint: 980, prompt: 1310 } };
+
+eachEngine((engine, shared) => {
+  test("on a slow link the page paints at once and the first prompt comes after one round trip more", async (t) => {
+    const slow = await serve({ ...slowLink });
+    t.after(() => slow.close());
+    const times = [];
+    for (let n = 0; n < 5; ++n) times.push(await timeToFirstScreen(shared.browser, slow.origin + "/"));
+    const [paint, prompt] = [median(times.map((time) => time.paint)), median(times.map((time) => time.prompt))];
+    console.log(`${engine.name} at 50 KB/s and 400 ms: first paint ${paint.toFixed(0)} ms, first prompt ` +
+                `${prompt.toFixed(0)} ms (medians of ${times.map((time) => time.prompt.toFixed(0)).join(", ")}), ` +
+                `${bytesToFirstPrompt()} bytes before it`);
+    const target = slowTargets[engine.name];
+    assert.ok(paint <= target.paint, `first paint at ${paint.toFixed(0)} ms`);
+    assert.ok(prompt <= target.prompt, `first prompt at ${prompt.toFixed(0)} ms`);
+  });
+});
