@@ -63,6 +63,13 @@ self.addEventListener("activate", (event) => {
   })());
 });
 
+// What the page says where it can be neither served nor fetched: its kept copy
+// is lost or damaged, and the host cannot be reached.
+const offlineNotice = `<!doctype html><html lang="ko"><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1"><title>상태이상내성 계산기</title>
+<p>상태이상내성 계산기를 열 수 없습니다. 저장해 둔 계산기가 손상되었는데, 지금은 인터넷에 연결되어 있지 않습니다.
+인터넷에 연결된 상태에서 한 번 열면, 그다음부터는 연결 없이도 열립니다.</p>`;
+
 // A kept file is checked each time it is served: one that was damaged in the
 // cache is fetched again and kept anew, so the next load works.
 async function serve(name, request) {
@@ -70,9 +77,14 @@ async function serve(name, request) {
   const kept = await cache.match(name);
   if (kept && (await isOfThisBuild(name, kept))) return kept;
   const fresh = await fetchOfThisBuild(name).catch(() => null);
-  if (!fresh) return fetch(request);
-  await cache.put(name, fresh.clone());
-  return fresh;
+  if (fresh) {
+    await cache.put(name, fresh.clone());
+    return fresh;
+  }
+  const answer = await fetch(request).catch(() => null);
+  if (answer) return answer;
+  if (name !== "index.html") return Response.error();
+  return new Response(offlineNotice, { headers: { "content-type": "text/html; charset=utf-8" } });
 }
 
 self.addEventListener("fetch", (event) => {

@@ -37,38 +37,22 @@ function timeInTask() {
 
 // --- The module ---------------------------------------------------------------
 //
-// Served over HTTP the module is core.wasm, compiled while it arrives: the
-// page's head asked for it first of all (resistCoreResponse). A page opened as
-// a local file cannot fetch it, and takes it from core-file.js, which holds it
-// as base64.
+// The module comes inside index.html, as base64, in the last script of the
+// page (resistCoreWasm): on a slow link a request of its own would cost a
+// round trip more than base64 adds. A page opened as a local file has it too.
 
-function fromFile() {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement("script");
-    script.src = "core-file.js";
-    script.onload = () => {
-      if (typeof resistCoreWasm !== "string") reject(new Error("core-file.js"));
-      else resolve(WebAssembly.compile(Uint8Array.from(atob(resistCoreWasm), (c) => c.charCodeAt(0))));
-    };
-    script.onerror = () => reject(new Error("core-file.js"));
-    document.head.append(script);
+function compile() {
+  return new Promise((resolve) => {
+    if (document.readyState !== "loading") resolve();
+    else document.addEventListener("DOMContentLoaded", resolve, { once: true });
+  }).then(() => {
+    if (typeof resistCoreWasm !== "string") throw new Error("core");
+    return WebAssembly.compile(Uint8Array.from(atob(resistCoreWasm), (c) => c.charCodeAt(0)));
   });
 }
 
-async function fromHost() {
-  const response = await (window.resistCoreResponse ?? fetch("core.wasm"));
-  if (!response.ok) throw new Error(`core.wasm: ${response.status}`);
-  // A host that does not serve .wasm as application/wasm can still be read.
-  const copy = response.clone();
-  try {
-    return await WebAssembly.compileStreaming(response);
-  } catch {
-    return WebAssembly.compile(await copy.arrayBuffer());
-  }
-}
-
 let compiled = null;  // the module's promise, once asked for
-const module = () => (compiled ??= location.protocol === "file:" ? fromFile() : fromHost());
+const module = () => (compiled ??= compile());
 
 // --- The runs -----------------------------------------------------------------
 
@@ -85,16 +69,12 @@ export function showLoading() {
   note("core", "계산기를 불러오는 중입니다…" + waiting);
 }
 
-// Says that the calculator cannot run: offline, that it must be opened once
-// online; else that a reload may help.
+// Says that the calculator cannot run, and that a reload may help.
 function failed(error) {
   state = "failed";
   current = null;
   view.dataset.core = "failed";
-  const offline = error instanceof TypeError || !navigator.onLine;
-  note("core", offline
-    ? "연결이 끊겨 계산기를 불러오지 못했습니다. 인터넷에 연결된 상태에서 한 번 열면, 그다음부터는 연결 없이도 열립니다."
-    : `계산기를 불러오지 못했습니다 (${error.message ?? error}). 페이지를 새로 고쳐 보세요.`);
+  note("core", `계산기를 불러오지 못했습니다 (${error.message ?? error}). 페이지를 새로 고쳐 보세요.`);
 }
 
 // Hands the waiting read of `run` the next slice of the next line.
@@ -166,7 +146,7 @@ export function start(onRead) {
 // Loads the calculator, then starts the first run with `onRead` (see start).
 export function load(onRead) {
   if (typeof createResist !== "function") {
-    failed(new Error("core"));
+    failed(new Error("core.js"));
     return;
   }
   module().then(() => {

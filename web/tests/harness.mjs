@@ -33,12 +33,15 @@ const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; ch
                 ".webmanifest": "application/manifest+json", ".wasm": "application/wasm", ".txt": "text/plain" };
 
 // A link of `bytesPerSecond`, shared by every response, each of which starts
-// `latency` ms after its request.
+// `latency` ms after its request: sends `body` on `response`, its first piece
+// when `first` (then after the latency), ending it when `last`.
 function link(latency, bytesPerSecond) {
   let free = 0;  // when the link has sent all that was given to it
-  return async (response, body) => {
-    await new Promise((resolve) => setTimeout(resolve, latency));
-    response.flushHeaders();
+  return async (response, body, { first = true, last = true } = {}) => {
+    if (first) {
+      await new Promise((resolve) => setTimeout(resolve, latency));
+      response.flushHeaders();
+    }
     const chunk = 1024;
     for (let at = 0; at < body.length; at += chunk) {
       const piece = body.subarray(at, at + chunk);
@@ -47,24 +50,30 @@ function link(latency, bytesPerSecond) {
       if (response.destroyed) return;
       response.write(piece);
     }
-    response.end();
+    if (last) response.end();
   };
 }
+
+// Sends `body` on `response` at once, ending it when `last`.
+const fast = (response, body, { last = true } = {}) => (last ? response.end(body) : response.write(body));
 
 // Serves the page's files from `folder` (or the folder that a function `folder`
 // returns at each request) on a port of its own, at `/` or at each path of
 // `copies` ({ "/a/": folder, ... }), compressed for clients that take it, as a
 // host with brotli and gzip twins does. `refuse` names files it answers with
 // 404, as if they were lost; `redirects` maps a path to where the host
-// redirects it (308); `cacheControl` is what each response says of caching;
-// `latency` and `bytesPerSecond` make the link slow, and the files in `hold`
-// (or those for which a function `hold` says so, when they are asked for) wait
-// for release(). /robots.txt allows every crawler.
+// redirects it (308); `rewrite(name, text)` gives a file's text as a damaged
+// host serves it; `cacheControl` is what each response says of caching;
+// `latency` and `bytesPerSecond` make the link slow. The files in `hold` (or
+// those for which a function `hold` says so, when they are asked for) wait for
+// release(), and so does index.html after the text `stallAfter`, as a link
+// that stalls. /robots.txt allows every crawler.
 // frame.html?src=&width=&height= is the test's own: the page in a frame of that
 // size, where an engine's window cannot be that small.
-export async function serve({ folder = site, copies = null, refuse = [], redirects = {}, cacheControl = "no-cache",
-                              latency = 0, bytesPerSecond = 0, hold = [] } = {}) {
-  const send = bytesPerSecond ? link(latency, bytesPerSecond) : (response, body) => response.end(body);
+export async function serve({ folder = site, copies = null, refuse = [], redirects = {}, rewrite = null,
+                              cacheControl = "no-cache", latency = 0, bytesPerSecond = 0, hold = [],
+                              stallAfter = null } = {}) {
+  const send = bytesPerSecond ? link(latency, bytesPerSecond) : fast;
   const mounts = Object.entries(copies ?? { "/": folder });
   let release;
   const released = new Promise((resolve) => {
@@ -96,13 +105,24 @@ export async function serve({ folder = site, copies = null, refuse = [], redirec
     }
     if (typeof hold === "function" ? hold(name) : hold.includes(name)) await released;
     const from = typeof mount[1] === "function" ? mount[1]() : mount[1];
+    // A file whose bytes are cut or changed goes as it is, not compressed.
+    const whole = rewrite || (stallAfter && name === "index.html");
     const accepted = request.headers["accept-encoding"] ?? "";
-    const twin = [["br", ".br"], ["gzip", ".gz"]].find(
+    const twin = !whole && [["br", ".br"], ["gzip", ".gz"]].find(
       ([coding, suffix]) => new RegExp(`\\b${coding}\\b`).test(accepted) && existsSync(join(from, name + suffix)));
-    const body = readFileSync(join(from, twin ? name + twin[1] : name));
+    let body = readFileSync(join(from, twin ? name + twin[1] : name));
+    if (rewrite && !name.endsWith(".png")) body = Buffer.from(rewrite(name, body.toString("utf8")));
     response.writeHead(200, { "content-type": types[extname(name)], "cache-control": cacheControl,
                               ...(twin ? { "content-encoding": twin[0], vary: "accept-encoding" } : {}) });
-    send(response, body);
+    const at = stallAfter && name === "index.html" ? body.indexOf(stallAfter) : -1;
+    if (at < 0) {
+      send(response, body);
+      return;
+    }
+    const stall = at + stallAfter.length;
+    await send(response, body.subarray(0, stall), { last: false });
+    await released;
+    send(response, body.subarray(stall), { first: false });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return {
@@ -267,10 +287,9 @@ export function scriptEntries(count) {
 // The slow link the page must work on: 50 KB/s, 400 ms before each response.
 export const slowLink = { latency: 400, bytesPerSecond: 50 * 1024 };
 
-// The bytes that come before the first prompt: the page and its module, as a
-// host with brotli twins sends them.
-export const bytesToFirstPrompt = () =>
-  ["index.html", "core.wasm"].reduce((sum, name) => sum + readFileSync(join(site, `${name}.br`)).length, 0);
+// The bytes that come before the first prompt: the page, which holds its
+// module, as a host with brotli twins sends it.
+export const bytesToFirstPrompt = () => readFileSync(join(site, "index.html.br")).length;
 
 // Returns when the first prompt came onto `page`, from the start of its
 // navigation, as the page itself saw it come.

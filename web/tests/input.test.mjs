@@ -20,9 +20,10 @@ const calculator = (t, shared, options = {}, host = server) =>
 eachEngine((engine, shared) => {
   describe("before the core is ready", () => {
     test("on a slow link, what is typed from the first paint is answered once the core is ready", async (t) => {
-      // The slow link, with the core's module held back until the typing is
-      // done, so that it always comes before the calculator can answer.
-      const slow = await serve({ ...slowLink, hold: ["core.wasm"] });
+      // The slow link, which stalls after the input and its intake script
+      // until the typing is done, so that the typing always comes before the
+      // page's own script and the calculator.
+      const slow = await serve({ ...slowLink, stallAfter: '<div class="notes">' });
       t.after(() => slow.close());
       const page = await calculator(t, shared, { until: "commit" }, slow);
       // The input is on screen once the style, which comes with the page, has
@@ -38,6 +39,8 @@ eachEngine((engine, shared) => {
       await page.type("10");
       await page.press("Enter");
       assert.equal(await ready(), false, "the lines came before the calculator");
+      assert.equal(await page.evaluate(() => document.getElementById("curve-title")), null,
+                   "and before the rest of the page, with its script");
       assert.equal(await page.evaluate(() => document.getElementById("entry").value), "", "each line was taken");
       slow.release();
       const expected = terminal(["100", "10"]);
@@ -49,10 +52,11 @@ eachEngine((engine, shared) => {
 
     test("lines typed while the core is on its way wait, the page says so, and they are answered in order",
          async (t) => {
-      const held = await serve({ hold: ["core.wasm"] });
+      // The page stalls after its own script, before the calculator's module.
+      const held = await serve({ stallAfter: "The calculator's module comes last" });
       t.after(() => held.close());
       const page = await calculator(t, shared, { until: "commit" }, held);
-      await page.waitFor(() => document.readyState !== "loading");
+      await page.waitFor(() => document.documentElement.classList.contains("live"));
       assert.equal(await page.evaluate(() => document.getElementById("console").dataset.core), "loading");
       await typeLine(page, "100", 0);
       await typeLine(page, "10", 0);
@@ -66,7 +70,11 @@ eachEngine((engine, shared) => {
     });
 
     test("a core that cannot be loaded is said so in the status line", async (t) => {
-      const broken = await serve({ refuse: ["core.wasm"] });
+      // A host that damaged the module: the policy refuses the script that
+      // no longer matches its hash.
+      const broken = await serve({
+        rewrite: (name, text) => (name === "index.html" ? text.replace("var resistCoreWasm=", "var damaged=") : text),
+      });
       t.after(() => broken.close());
       const page = await calculator(t, shared, { until: "commit" }, broken);
       await page.waitFor(() => document.getElementById("console")?.dataset.core === "failed");

@@ -53,16 +53,15 @@ function copyOfSite(t, heading = null) {
 }
 
 const heading = (page) => page.evaluate(() => document.querySelector("h1")?.textContent);
-const status = (page) => page.evaluate(() => document.getElementById("status").textContent);
 
-// Damages `name` where the page's cache keeps it: cut short, as a full disk
-// or an interrupted write leaves it.
-const damage = (page, name) => page.evaluate(async (file) => {
+// Damages the page where its cache keeps it: cut short, as a full disk or an
+// interrupted write leaves it.
+const damage = (page) => page.evaluate(async () => {
   const [cacheName] = (await caches.keys()).filter((key) => key.startsWith("resist-"));
   const cache = await caches.open(cacheName);
-  const bytes = await (await cache.match(file)).arrayBuffer();
-  await cache.put(file, new Response(bytes.slice(0, 1000), { headers: { "content-type": "application/wasm" } }));
-}, name);
+  const text = await (await cache.match("index.html")).text();
+  await cache.put("index.html", new Response(text.slice(0, 1000), { headers: { "content-type": "text/html" } }));
+});
 
 eachEngine((engine, shared) => {
   describe("offline", () => {
@@ -107,27 +106,27 @@ eachEngine((engine, shared) => {
       }
     });
 
-    test("a file damaged in the cache is fetched again, and the next load answers", async (t) => {
+    test("a page damaged in the cache is fetched again, and the next load answers", async (t) => {
       const { page } = await installed(t, shared);
-      await damage(page, "core.wasm");
+      await damage(page);
       await page.reload();
       await ready(page);
       await typeLine(page, "100", terminal(["100"]).length);
       assert.equal(await view(page), terminal(["100"]));
       const kept = await page.evaluate(async () => {
         const [name] = (await caches.keys()).filter((key) => key.startsWith("resist-"));
-        return (await (await (await caches.open(name)).match("core.wasm")).arrayBuffer()).byteLength;
+        return (await (await (await caches.open(name)).match("index.html")).arrayBuffer()).byteLength;
       });
-      assert.equal(kept, readFileSync(join(site, "core.wasm")).length, "the cache holds the whole file again");
+      assert.equal(kept, readFileSync(join(site, "index.html")).length, "the cache holds the whole page again");
     });
 
-    test("a file damaged in the cache while offline: the page says to open it once online", async (t) => {
+    test("a page damaged in the cache while offline says that it must be opened once online", async (t) => {
       const { page, server } = await installed(t, shared);
-      await damage(page, "core.wasm");
+      await damage(page);
       server.close();
       await page.reload();
-      await page.waitFor(() => document.getElementById("console")?.dataset.core === "failed");
-      assert.match(await status(page), /인터넷에 연결된 상태에서 한 번 열면/);
+      await page.waitFor(() => /인터넷에 연결된 상태에서 한 번 열면/.test(document.body?.textContent ?? ""));
+      assert.equal(await page.evaluate(() => document.documentElement.lang), "ko");
     });
 
     test("a worker that cannot install leaves no cache behind", async (t) => {

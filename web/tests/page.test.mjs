@@ -308,10 +308,8 @@ eachEngine((engine, shared) => {
 describe("the built page", () => {
   test("is exactly the page's files, each text with gzip and brotli twins of the same bytes", () => {
     const names = readdirSync(site).sort();
-    // What a host serves, and the module as a script for a page opened as a file.
-    const files = [...pageFiles, "core-file.js"];
-    const texts = files.filter((name) => !name.endsWith(".png"));
-    assert.deepEqual(names, [...files, ...texts.map((name) => `${name}.gz`), ...texts.map((name) => `${name}.br`)].sort());
+    const texts = pageFiles.filter((name) => !name.endsWith(".png"));
+    assert.deepEqual(names, [...pageFiles, ...texts.map((name) => `${name}.gz`), ...texts.map((name) => `${name}.br`)].sort());
     for (const name of texts) {
       const bytes = readFileSync(join(site, name));
       assert.deepEqual(gunzipSync(readFileSync(join(site, `${name}.gz`))), bytes, `${name}.gz`);
