@@ -204,6 +204,26 @@ eachEngine((engine, shared) => {
     assert.equal(await focused(page), "entry");
   });
 
+  test("on a phone the ± button gives the minus sign that a number keypad may lack", async (t) => {
+    const page = await calculator(t, shared, { width: 360, height: 740, mobile: true });
+    const steps = terminalSteps(["100", "-30"]);
+    await typeLine(page, "100", steps[1].length);
+    await page.focus("#entry");
+    await page.type("30");
+    await page.raw.tap("#sign");
+    assert.deepEqual(await page.evaluate(() => [document.getElementById("entry").value, document.activeElement.id]),
+                     ["-30", "entry"]);
+    await page.raw.tap("#sign");
+    assert.equal(await page.evaluate(() => document.getElementById("entry").value), "30", "a second tap takes it away");
+    await page.raw.tap("#sign");
+    await page.raw.tap("#submit");
+    await answered(page, steps[2].length);
+    assert.equal(await view(page), steps[2]);
+    // A pointer that is not a finger types the minus itself: no button.
+    const desktop = await calculator(t, shared);
+    assert.equal(await desktop.evaluate(() => document.getElementById("sign").checkVisibility()), false);
+  });
+
   test("Enter while a syllable is composed commits it, and the line is entered once", async (t) => {
     const page = await calculator(t, shared);
     const cdp = await page.context.newCDPSession(page.raw);

@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, frames, openCalculator, scrolledToEnd, servedForTests, shots, submitAll, terminal, terminalSteps, typeLine,
+import { answered, frames, openCalculator, ready, scrolledToEnd, servedForTests, shots, submitAll, terminal, terminalSteps, typeLine,
          workedLines } from "./harness.mjs";
 
 const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
@@ -271,6 +271,40 @@ eachEngine((engine, shared) => {
       assert.deepEqual(await page.evaluate(layoutFaults), []);
       assert.deepEqual(await axeViolations(page), []);
       await page.screenshot(join(shots, "phone-dark.png"));
+    });
+  });
+
+  describe("screen readers", () => {
+    test("hear the log by its name, the input with the prompt that waits, and the status line", async (t) => {
+      const page = await calculator(t, shared);
+      const cdp = await page.context.newCDPSession(page.raw);
+      const heard = async () => {
+        const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+        const named = (role) => nodes.filter((node) => node.role?.value === role && !node.ignored)
+          .map((node) => [node.name?.value ?? "", node.description?.value ?? ""]);
+        return { log: named("log"), input: named("textbox"), status: named("status").length };
+      };
+      assert.deepEqual(await heard(), { log: [["계산기 화면", "화면에는 최근 10,000줄이 남고, 한 줄은 4,095바이트까지 " +
+        "입력됩니다. ↑, ↓ 키로 앞서 입력한 줄을 다시 불러옵니다."]], input: [["수치 입력", "상태이상내성 수치:"]], status: 0 });
+      await typeLine(page, "100", terminal(["100"]).length);
+      assert.deepEqual((await heard()).input, [["수치 입력", "추가 상태이상내성 수치:"]]);
+      // The status line, shown again, is heard as a status.
+      await page.click("#restart");
+      await ready(page);
+      assert.deepEqual(await heard(), { log: (await heard()).log, input: [["수치 입력", "상태이상내성 수치:"]], status: 1 });
+    });
+  });
+
+  describe("forced colours", () => {
+    test("the view, the input's bar and the plot's panel keep their edges", async (t) => {
+      const page = await calculator(t, shared);
+      await page.raw.emulateMedia({ forcedColors: "active" });
+      const edges = await page.evaluate(() => ["console", "entry-form", "plot"].map((id) => {
+        const box = id === "plot" ? document.getElementById(id).closest("section") : document.getElementById(id);
+        const style = getComputedStyle(box);
+        return [id, style.borderTopStyle, parseFloat(style.borderTopWidth) >= 1];
+      }));
+      assert.deepEqual(edges, [["console", "solid", true], ["entry-form", "solid", true], ["plot", "solid", true]]);
     });
   });
 

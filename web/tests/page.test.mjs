@@ -69,6 +69,28 @@ eachEngine((engine, shared) => {
       assert.equal(await view(page), terminal(["10", "5"]));
     });
 
+    test("a restart can be undone, which brings the dialogue and its address back", async (t) => {
+      const page = await calculator(t, shared);
+      const lines = ["100", "10", "-30"];
+      const expected = terminal(lines);
+      await submitAll(page, lines);
+      await answered(page, expected.length);
+      await page.click("#restart");
+      await ready(page);
+      assert.equal(await view(page), terminal([]));
+      assert.match(await page.evaluate(() => document.getElementById("status").textContent), /새로 시작했습니다/);
+      await page.click("#status .status-action");
+      await answered(page, expected.length);
+      assert.equal(await view(page), expected);
+      assert.equal(await page.evaluate(() => location.hash), "#lines=100,10,-30");
+      assert.equal(await page.evaluate(() => document.getElementById("status").hidden), true);
+      // The next line entered after a restart ends the chance to undo it.
+      await page.click("#restart");
+      await ready(page);
+      await typeLine(page, "5", terminal(["5"]).length);
+      assert.equal(await page.evaluate(() => document.getElementById("status").hidden), true);
+    });
+
     test("works with the keyboard alone", async (t) => {
       const page = await calculator(t, shared);
       const [start, after100] = terminalSteps(["100"]);
@@ -306,6 +328,25 @@ eachEngine((engine, shared) => {
 });
 
 describe("the built page", () => {
+  test("says what each line of the answers means, beside the view, in Korean", () => {
+    const html = readFileSync(join(site, "index.html"), "utf8");
+    const explained = html.match(/<details class="explain">([\s\S]*?)<\/details>/)?.[1] ?? "";
+    // Each kind of line the dialogue writes, as the worked dialogue shows it.
+    for (const line of ["상태이상 지속시간 감소율: 57%", "상태이상 지속시간: 43%", "100~108의 내성 수치가 필요합니다",
+                        "적정 상태이상내성 수치:100, 109", "상태이상 수치:110", "기존대비 상태이상 지속시간 감소율:2.33%",
+                        "증가율", "변화기점"]) {
+      assert.ok(explained.includes(line), line);
+    }
+    assert.match(html, /<meta name="description" content="[^"]{40,}">/);
+  });
+
+  test("asks a phone for its number keypad, with Enter that sends", () => {
+    const html = readFileSync(join(site, "index.html"), "utf8");
+    const input = html.match(/<input id="entry"[^>]*>/)[0];
+    assert.match(input, /inputmode="numeric"/);
+    assert.match(input, /enterkeyhint="send"/);
+  });
+
   test("is exactly the page's files, each text with gzip and brotli twins of the same bytes", () => {
     const names = readdirSync(site).sort();
     const texts = pageFiles.filter((name) => !name.endsWith(".png"));
