@@ -220,10 +220,14 @@ eachEngine((engine, shared) => {
   }
 });
 
+// What axe finds wrong: its violations, and an ARIA attribute that the
+// element's role prohibits, which axe leaves for review where the element can
+// take the focus.
 async function axeViolations(page) {
   await page.raw.addScriptTag({ path: axeSource });
-  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ["violations"] }));
-  return result.violations.map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ["violations", "incomplete"] }));
+  const faults = [...result.violations, ...result.incomplete.filter((v) => v.id === "aria-prohibited-attr")];
+  return faults.map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(" ")).join(", ")}`);
 }
 
 eachEngine((engine, shared) => {
