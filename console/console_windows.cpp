@@ -7,11 +7,19 @@
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
+#include "console/windows_decisions.hpp"
 #include "console/windows_text.hpp"
 
 namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
+static_assert(win32::invalid_function == ERROR_INVALID_FUNCTION && win32::access_denied == ERROR_ACCESS_DENIED &&
+              win32::invalid_handle == ERROR_INVALID_HANDLE && win32::write_fault == ERROR_WRITE_FAULT &&
+              win32::handle_eof == ERROR_HANDLE_EOF && win32::handle_disk_full == ERROR_HANDLE_DISK_FULL &&
+              win32::broken_pipe == ERROR_BROKEN_PIPE && win32::disk_full == ERROR_DISK_FULL &&
+              win32::no_data == ERROR_NO_DATA && win32::pipe_not_connected == ERROR_PIPE_NOT_CONNECTED &&
+              win32::operation_aborted == ERROR_OPERATION_ABORTED,
+              "the codes are winerror.h's");
 
 // Pipes and files are read and written with ReadFile and WriteFile, below the C
 // runtime: its text mode would take a byte 0x1A for the end of the input, and
@@ -31,31 +39,7 @@ streams& standard() {
   return s;
 }
 
-// Windows' own messages come in the system's language and code page, which the
-// console that shows them need not have: the usual failures are named here.
-std::string reason(DWORD error) {
-  switch (error) {
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-    case ERROR_PIPE_NOT_CONNECTED:
-      return "Broken pipe";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return "No space left on device";
-    case ERROR_INVALID_HANDLE:
-      return "Bad file descriptor";
-    case ERROR_ACCESS_DENIED:
-      return "Permission denied";
-    case ERROR_INVALID_FUNCTION:  // a folder, for one
-      return "Incorrect function";
-    case ERROR_WRITE_FAULT:
-      return "Input/output error";
-    default:
-      return "Windows error " + std::to_string(error);
-  }
-}
-
-[[noreturn]] void fail_with(std::string_view what, DWORD error) { fail(what, reason(error)); }
+[[noreturn]] void fail_with(std::string_view what, DWORD error) { fail(what, failure_reason(error)); }
 
 // A console read fills this many UTF-16 units at most: a line as one types it
 // fits, and a longer one comes in more reads.
@@ -99,10 +83,7 @@ std::size_t read_console(streams& s, char* data, std::size_t capacity) {
       fail_with(cannot_read, GetLastError());
     }
     if (n == 0) {
-      // Ctrl-C or Ctrl-Break aborts the read, and its handler is about to end
-      // the process: waiting keeps the dialogue from going on, or ending as if
-      // it were the end of the input. Nothing read for any other reason is the end.
-      if (GetLastError() != ERROR_OPERATION_ABORTED) return end_console_input(s, data);
+      if (empty_console_read_outcome(GetLastError()) == read_outcome::end) return end_console_input(s, data);
       Sleep(100);
       continue;
     }
@@ -120,8 +101,7 @@ std::size_t read_file(streams& s, char* data, std::size_t capacity) {
     return n;
   }
   const DWORD error = GetLastError();
-  // The writing end of a pipe has closed: the end of the input.
-  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+  if (file_read_outcome(error) == read_outcome::end) return 0;
   fail_with(cannot_read, error);
 }
 
@@ -158,8 +138,7 @@ text_encoding open_console(text_encoding own) {
   streams& s = standard();
   s.input_is_console = is_console(s.input);
   s.output_is_console = is_console(s.output);
-  // A console is written in UTF-16, which write_console makes from UTF-8.
-  return choose_encoding(own, s.output_is_console, "UTF-8");
+  return windows_encoding(own, s.input_is_console, s.output_is_console);
 }
 
 std::size_t read_input(char* data, std::size_t capacity) {

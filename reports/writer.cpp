@@ -6,12 +6,9 @@ void writer::flush() {
   size_ = 0;
 }
 
-void writer::write_through(std::string_view bytes) {
+bool writer::make_room(std::string_view bytes) {
   flush();
-  if (bytes.size() >= capacity) {
-    drain_(bytes);
-    return;
-  }
-  std::memcpy(buffer_, bytes.data(), bytes.size());
-  size_ = bytes.size();
+  if (bytes.size() <= capacity) return true;
+  drain_(bytes);
+  return false;
 }

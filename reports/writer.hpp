@@ -13,25 +13,22 @@ class writer {
   // Receives each block of bytes that leaves the buffer.
   using drain_fn = std::function<void(std::string_view bytes)>;
 
+  // The most bytes the buffer holds; no block but a larger write is larger.
+  static constexpr std::size_t capacity = 16 * 1024;
+
   explicit writer(drain_fn drain) : drain_(std::move(drain)) {}
   writer(const writer&) = delete;
   writer& operator=(const writer&) = delete;
 
   // Appends `bytes` to the output.
   void write(std::string_view bytes) {
-    if (bytes.size() > capacity - size_) {
-      write_through(bytes);
-      return;
-    }
+    if (bytes.size() > capacity - size_ && !make_room(bytes)) return;
     std::memcpy(buffer_ + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
 
   // Appends one byte to the output.
-  void put(char c) {
-    if (size_ == capacity) flush();
-    buffer_[size_++] = c;
-  }
+  void put(char c) { write(std::string_view(&c, 1)); }
 
   // Hands everything written so far to the drain.
   void flush();
@@ -40,9 +37,10 @@ class writer {
   std::size_t buffered() const { return size_; }
 
  private:
-  static constexpr std::size_t capacity = 16 * 1024;
-
-  void write_through(std::string_view bytes);
+  // The one place where the buffer makes room, for `bytes` that do not fit:
+  // it flushes, and returns whether they fit now; if not, they were larger
+  // than the buffer, and went to the drain as they are.
+  bool make_room(std::string_view bytes);
 
   drain_fn drain_;
   char buffer_[capacity];

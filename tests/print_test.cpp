@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "capture.hpp"
 
@@ -111,6 +112,66 @@ TEST(writer, keeps_every_byte_in_order_across_full_buffers) {
   }
   EXPECT_EQ(cap.text(), expected);
   EXPECT_LT(cap.drains, 20);
+}
+
+// A writer whose drain notes each block it is given.
+struct blocks {
+  std::vector<std::string> drained;
+  writer out{[this](std::string_view block) { drained.emplace_back(block); }};
+};
+
+TEST(writer, drains_a_full_buffer_before_the_next_byte_and_no_block_is_over_full) {
+  constexpr std::size_t full = writer::capacity;
+  // Writes after a buffer filled exactly, then after a flush; each with the blocks
+  // the drain must be given, as sizes, and what stays in the buffer.
+  const struct {
+    const char* name;
+    std::vector<std::size_t> writes;  // 0 stands for put, other sizes for write
+    std::vector<std::size_t> drained;
+    std::size_t buffered;
+  } cases[] = {
+      {"full, then a byte", {full, 0}, {full}, 1},
+      {"full, then a write of one byte", {full, 1}, {full}, 1},
+      {"full less one, then a byte, then a byte", {full - 1, 0, 0}, {full}, 1},
+      {"full, then the rest of another buffer", {full, full - 1}, {full}, full - 1},
+      {"full, then a whole buffer", {full, full}, {full}, full},
+      {"full, then more than the buffer holds", {full, full + 1}, {full, full + 1}, 0},
+      {"a byte, then more than the buffer holds", {0, full + 1}, {1, full + 1}, 0},
+      {"more than the buffer holds, then a byte", {full + 1, 0}, {full + 1}, 1},
+      {"half, then a half that just fits, then a byte", {full / 2, full / 2, 0}, {full}, 1},
+      {"half, then one more than fits", {full / 2, full / 2 + 1}, {full / 2}, full / 2 + 1},
+  };
+  for (const auto& c : cases) {
+    for (const bool flushed_first : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (flushed_first ? ", after a flush" : ""));
+      blocks b;
+      std::string expected;
+      if (flushed_first) {
+        b.out.write("x");
+        b.out.flush();
+        b.drained.clear();
+        expected = "";
+      }
+      char next = 'a';
+      for (const std::size_t size : c.writes) {
+        const std::string bytes(size == 0 ? 1 : size, next++);
+        if (size == 0) {
+          b.out.put(bytes[0]);
+        } else {
+          b.out.write(bytes);
+        }
+        expected += bytes;
+      }
+      std::vector<std::size_t> sizes;
+      for (const std::string& block : b.drained) sizes.push_back(block.size());
+      EXPECT_EQ(sizes, c.drained);
+      EXPECT_EQ(b.out.buffered(), c.buffered);
+      b.out.flush();
+      std::string all;
+      for (const std::string& block : b.drained) all += block;
+      EXPECT_EQ(all, expected);
+    }
+  }
 }
 
 }  // namespace

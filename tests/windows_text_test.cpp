@@ -191,13 +191,29 @@ TEST(console_input_text, gives_what_waits_when_the_input_ends) {
 }
 
 TEST(console_input_text, ends_the_input_at_ctrl_z_only_where_a_line_begins) {
-  console_input_text text;
-  EXPECT_TRUE(text.ends_input(u"\x1a\r\n"));
-  text.convert(u"12");
-  EXPECT_FALSE(text.ends_input(u"\x1a\r\n")) << "in the middle of a line";
-  text.convert(u"3\r\n");
-  EXPECT_TRUE(text.ends_input(u"\x1a\r\n"));
-  EXPECT_FALSE(text.ends_input(u"5\x1a\r\n"));
+  // What was read before, and the next read, with whether it ends the input:
+  // Ctrl-Z first on a line, whatever follows it on the line.
+  const struct {
+    std::u16string_view before, next;
+    bool ends;
+  } cases[] = {
+      {u"", u"\x1a\r\n", true},
+      {u"", u"\x1a", true},
+      {u"", u"\x1a" u"100\r\n", true},
+      {u"", u"\x1a\x1a\r\n", true},
+      {u"12", u"\x1a\r\n", false},  // in the middle of a line
+      {u"123\r\n", u"\x1a\r\n", true},
+      {u"123\r\n", u"5\x1a\r\n", false},
+      {u"123\r\n", u" \x1a\r\n", false},
+      {u"123\r", u"\x1a\r\n", false},  // a CR whose LF has not come
+      {u"", u"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before.size() << " units before, " << c.next.size() << " next");
+    console_input_text text;
+    text.convert(c.before);
+    EXPECT_EQ(text.ends_input(c.next), c.ends);
+  }
 }
 
 TEST(with_cr_lf, writes_each_line_feed_as_cr_lf) {
