@@ -335,6 +335,78 @@ class terminals(unittest.TestCase):
         talk_at_a_terminal(self, PROGRAMS["utf-8"], locale_environment(LANG="C.UTF-8"), "utf-8", CONVERSATION,
                            non_blocking=True)
 
+    def test_a_locale_that_is_not_installed_is_taken_at_its_name(self):
+        # Made-up names, which no system has: only what they spell can tell the set.
+        for locale, own_or_shown in [("qq_QQ.CP949", "cp949"), ("qq_QQ.eucKR", "euc-kr"), ("qq_QQ.UHC", "cp949"),
+                                     ("qq_QQ.utf8", "utf-8"), ("qq_QQ.UTF-8@euro", "utf-8"), ("qq_QQ", "utf-8"),
+                                     ("qq_QQ.ISO-8859-1", None)]:
+            for own, program in PROGRAMS.items():
+                with self.subTest(locale=locale, program=os.path.basename(program)):
+                    talk_at_a_terminal(self, program, locale_environment(LC_ALL=locale), own_or_shown or own,
+                                       CONVERSATION)
+
+    def test_while_it_waits_at_a_non_blocking_terminal_it_takes_no_time(self):
+        import pty
+        master, slave = pty.openpty()
+        os.set_blocking(slave, False)
+        child = subprocess.Popen([PROGRAMS["utf-8"]], stdin=slave, stdout=slave, stderr=slave,
+                                 env=locale_environment(LANG="C.UTF-8"))
+        os.close(slave)
+        try:
+            screen = (INTRO + BASE).replace("\n", "\r\n").encode("utf-8")
+            self.assertEqual(read_expected(master, screen, 5), screen)
+            stat = f"/proc/{child.pid}/stat"
+            if not os.path.exists(stat):
+                self.skipTest("no /proc to read the program's time from")
+
+            def cpu_seconds():
+                with open(stat, encoding="ascii") as fields:
+                    utime, stime = fields.read().rsplit(")", 1)[1].split()[11:13]
+                return (int(utime) + int(stime)) / os.sysconf("SC_CLK_TCK")
+
+            before = cpu_seconds()
+            time.sleep(2)
+            spent = cpu_seconds() - before
+            self.assertLess(spent, 0.1, f"{spent:.2f} s of CPU in 2 s of waiting")
+        finally:
+            child.kill()
+            child.wait()
+            os.close(master)
+
+    def test_a_pipe_in_and_a_terminal_out_shows_the_terminals_encoding_and_the_reverse_the_programs(self):
+        import pty
+        typed = "100\n10\n"
+        for own, program in PROGRAMS.items():
+            with self.subTest(program=os.path.basename(program), input="a pipe", output="a terminal"):
+                master, slave = pty.openpty()
+                child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=slave, stderr=slave,
+                                         env=locale_environment(LANG="C.UTF-8"))
+                os.close(slave)
+                try:
+                    child.stdin.write(typed.encode("ascii"))
+                    child.stdin.close()
+                    # No echo: the terminal shows only what the program writes,
+                    # and, the input at its end, a last line end for the shell.
+                    shown = (dialogue(typed.encode("ascii")) + "\n").replace("\n", "\r\n").encode("utf-8")
+                    self.assertEqual(read_expected(master, shown, 5), shown)
+                    self.assertEqual(child.wait(timeout=5), 0)
+                finally:
+                    child.kill()
+                    os.close(master)
+            with self.subTest(program=os.path.basename(program), input="a terminal", output="a pipe"):
+                master, slave = pty.openpty()
+                child = subprocess.Popen([program], stdin=slave, stdout=subprocess.PIPE, stderr=slave,
+                                         env=locale_environment(LANG="C.UTF-8"))
+                os.close(slave)
+                try:
+                    os.write(master, b"100\r10\r\x04")
+                    out = child.stdout.read()
+                    self.assertEqual(child.wait(timeout=5), 0)
+                    self.assertEqual(out, dialogue(typed.encode("ascii")).encode(own))
+                finally:
+                    child.kill()
+                    os.close(master)
+
     def test_an_installed_locale_says_its_character_set_where_its_name_does_not(self):
         with tempfile.TemporaryDirectory() as folder:
             environment = korean_locale_without_a_named_set(folder)
