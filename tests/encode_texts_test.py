@@ -22,6 +22,15 @@ class encode_literals_test(unittest.TestCase):
             # Digit separators are no character literals.
             ("int n = 16'384; auto c = \"가\";", "int n = 16'384; auto c = \"\\260\\241\";"),
             ("0x1'FF'00 + 'x' + 1'0", "0x1'FF'00 + 'x' + 1'0"),
+            # Korean text right after each construct that must not be misread.
+            ("int m = 0x1'F; auto d = \"다\";", "int m = 0x1'F; auto d = \"\\264\\331\";"),
+            ("M(v2'가')", "M(v2'\\260\\241')"),  # a name that ends in a digit, then a character literal
+            ("// it's\nauto e = \"가\";", "// it's\nauto e = \"\\260\\241\";"),
+            ("/* don't */ auto f = \"가\";", "/* don't */ auto f = \"\\260\\241\";"),
+            ("/* \"a\n */ '가'", "/* \"a\n */ '\\260\\241'"),
+            ('"say \\"hi\\" 가"', '"say \\"hi\\" \\260\\241"'),
+            ("'\\'' \"가\"", "'\\'' \"\\260\\241\""),
+            ('"a\\\n가"', '"a\\\n\\260\\241"'),
         ]
         for source, expected in cases:
             with self.subTest(source):
@@ -34,6 +43,12 @@ class encode_literals_test(unittest.TestCase):
             ('x;\nu8"가"', "t.cpp:2: prefixed and raw literals are not handled"),
             ('\n"open\\\n', "t.cpp:2: a literal is not closed"),
             ("int a;\n/* open\n\n", "t.cpp:2: a comment is not closed"),
+            # The line of a fault after each construct that holds line ends, or
+            # could be taken for a quote.
+            ('"a\\\nb" "c\\\nd"\n"😀"', "t.cpp:4: '😀' (U+1F600) has no cp949 form"),
+            ("// it's\n/* don't\n */\n\"😀\"", "t.cpp:4: '😀' (U+1F600) has no cp949 form"),
+            ("int n = 16'384;\n\n'😀'", "t.cpp:3: '😀' (U+1F600) has no cp949 form"),
+            ('"a\\"\nb\n', "t.cpp:1: a literal is not closed"),
         ]
         for source, message in cases:
             with self.subTest(source):
