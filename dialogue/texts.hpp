@@ -20,9 +20,9 @@ struct dialogue_texts {
 
   // After an accepted sum: the sum, then the relative change of the remaining
   // duration, as a decrease or an increase.
-  std::string_view sum_line;
-  std::string_view decrease_line;
-  std::string_view increase_line;
+  format_string<int> sum_line;
+  format_string<float, char> decrease_line;
+  format_string<float, char> increase_line;
 
   // The reports' texts in the same encoding.
   const report_texts& report;

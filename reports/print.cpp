@@ -1,6 +1,5 @@
 #include "reports/print.hpp"
 
-#include <cassert>
 #include <charconv>
 #include <cmath>
 
@@ -28,33 +27,29 @@ void write_fixed2(writer& out, float value) {
   out.write(std::string_view(digits, static_cast<std::size_t>(p - digits)));
 }
 
-void print(writer& out, std::string_view format, std::initializer_list<print_arg> args) {
+void print_args(writer& out, std::string_view format, std::initializer_list<print_arg> args) {
   const print_arg* arg = args.begin();
   std::size_t literal = 0;
   for (std::size_t at = format.find('%'); at != std::string_view::npos;
        at = format.find('%', literal)) {
     out.write(format.substr(literal, at - literal));
-    assert(arg != args.end() && at + 1 < format.size());
-    // The conversion is told by its next character alone: d, c, or the . of %.2f.
-    switch (format[at + 1]) {
-      case 'd':
-        assert(arg->what == print_arg::kind::integer);
+    // Each conversion takes its argument, as format_string checked: the argument
+    // tells which it is.
+    switch (arg->what) {
+      case print_arg::kind::integer:
         write_int(out, arg->integer);
         literal = at + 2;
         break;
-      case 'c':
-        assert(arg->what == print_arg::kind::character);
+      case print_arg::kind::character:
         out.put(arg->character);
         literal = at + 2;
         break;
-      default:
-        assert(format.substr(at, 4) == "%.2f" && arg->what == print_arg::kind::fixed2);
+      case print_arg::kind::fixed2:
         write_fixed2(out, arg->fixed2);
         literal = at + 4;
         break;
     }
     ++arg;
   }
-  assert(arg == args.end());
   out.write(format.substr(literal));
 }

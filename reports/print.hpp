@@ -4,7 +4,9 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <type_traits>
 
+#include "reports/format.hpp"
 #include "reports/writer.hpp"
 
 // One value for a conversion: "%d" takes an int, "%c" a char, "%.2f" a float.
@@ -23,12 +25,14 @@ struct print_arg {
 };
 
 // Writes `format` with each of its conversions ("%d", "%c", "%.2f") replaced by
-// the next argument, in the manner of printf in the "C" locale.
-void print(writer& out, std::string_view format, std::initializer_list<print_arg> args);
+// the next of `args`, which it takes, in the manner of printf in the "C" locale.
+void print_args(writer& out, std::string_view format, std::initializer_list<print_arg> args);
 
+// Writes `format` with each of its conversions replaced by the next of `args`,
+// whose types the format was checked against when it was compiled.
 template <class... Args>
-void print(writer& out, std::string_view format, Args... args) {
-  print(out, format, {print_arg(args)...});
+void print(writer& out, format_string<std::type_identity_t<Args>...> format, Args... args) {
+  print_args(out, format.text(), {print_arg(args)...});
 }
 
 // Writes `value` in decimal, with a minus sign when negative.

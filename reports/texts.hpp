@@ -6,19 +6,21 @@
 
 #include <string_view>
 
+#include "reports/format.hpp"
+
 struct report_texts {
   // Rate report, with the level, the remaining duration and the range of values.
-  std::string_view reduction_rate;
-  std::string_view remaining_duration;
-  std::string_view needed_range;
-  std::string_view suitable_values;
+  format_string<int, char> reduction_rate;
+  format_string<int, char> remaining_duration;
+  format_string<int, char, int, int> needed_range;
+  format_string<int, int> suitable_values;
 
   // Change-point table: the heading, a row for each segment, the fixed last row.
   std::string_view table_heading;
-  std::string_view table_row_one_digit;
-  std::string_view table_row_two_digits;
-  std::string_view table_row_three_digits;
-  std::string_view table_last_row;
+  format_string<int, int, char> table_row_one_digit;
+  format_string<int, int, char> table_row_two_digits;
+  format_string<int, int, char> table_row_three_digits;
+  format_string<char> table_last_row;
 };
 
 namespace texts_utf8 {

@@ -65,22 +65,21 @@ TEST(write_fixed2, rounds_exact_halves_away_from_zero) {
 
 TEST(print, replaces_each_conversion_with_the_next_argument) {
   const struct {
-    std::string_view format;
     std::string expected;
-    void (*call)(writer&, std::string_view);
+    void (*call)(writer&);
   } cases[] = {
-      {"plain", "plain", [](writer& w, std::string_view f) { print(w, f); }},
-      {"%d%c\n", "57%\n", [](writer& w, std::string_view f) { print(w, f, 57, '%'); }},
-      {"%d~%d.", "100~108.", [](writer& w, std::string_view f) { print(w, f, 100, 108); }},
-      {"\nx:%.2f%c\n", "\nx:3.13%\n",
-       [](writer& w, std::string_view f) { print(w, f, 3.125f, '%'); }},
-      {"%c%c", "%%", [](writer& w, std::string_view f) { print(w, f, '%', '%'); }},
-      {"a%db", "a-2147483648b", [](writer& w, std::string_view f) { print(w, f, INT_MIN); }},
+      {"plain", [](writer& w) { print(w, "plain"); }},
+      {"57%\n", [](writer& w) { print(w, "%d%c\n", 57, '%'); }},
+      {"100~108.", [](writer& w) { print(w, "%d~%d.", 100, 108); }},
+      {"\nx:3.13%\n", [](writer& w) { print(w, "\nx:%.2f%c\n", 3.125f, '%'); }},
+      {"%%", [](writer& w) { print(w, "%c%c", '%', '%'); }},
+      {"a-2147483648b", [](writer& w) { print(w, "a%db", INT_MIN); }},
+      {"-0.00 1.50 7", [](writer& w) { print(w, "%.2f %.2f %d", -0.0f, 1.5f, 7); }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.format);
+    SCOPED_TRACE(c.expected);
     capture cap;
-    c.call(cap.out, c.format);
+    c.call(cap.out);
     EXPECT_EQ(cap.text(), c.expected);
   }
 }

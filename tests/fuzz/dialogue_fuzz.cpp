@@ -84,8 +84,8 @@ bool take_line(std::string_view& out, std::string_view text) {
 // Takes a rate report and returns its level.
 int take_report(std::string_view& out, const report_texts& report) {
   std::vector<long long> n;
-  require(take(out, report.reduction_rate, n) && take(out, report.remaining_duration, n) &&
-              take(out, report.needed_range, n) && take(out, report.suitable_values, n),
+  require(take(out, report.reduction_rate.text(), n) && take(out, report.remaining_duration.text(), n) &&
+              take(out, report.needed_range.text(), n) && take(out, report.suitable_values.text(), n),
           "a rate report");
   // level, remaining, level, first, last, first, next
   const long long level = n[0];
@@ -99,10 +99,10 @@ int take_report(std::string_view& out, const report_texts& report) {
 
 void take_table(std::string_view& out, const report_texts& report) {
   require(take_line(out, report.table_heading), "the table's heading");
-  for (int row = 0; row < 9; ++row) require(take(out, report.table_row_one_digit), "a table row");
-  for (int row = 0; row < 28; ++row) require(take(out, report.table_row_two_digits), "a table row");
-  for (int row = 0; row < 20; ++row) require(take(out, report.table_row_three_digits), "a table row");
-  require(take(out, report.table_last_row), "the table's last row");
+  for (int row = 0; row < 9; ++row) require(take(out, report.table_row_one_digit.text()), "a table row");
+  for (int row = 0; row < 28; ++row) require(take(out, report.table_row_two_digits.text()), "a table row");
+  for (int row = 0; row < 20; ++row) require(take(out, report.table_row_three_digits.text()), "a table row");
+  require(take(out, report.table_last_row.text()), "the table's last row");
 }
 
 void check_output(std::string_view out, const dialogue_texts& text) {
@@ -134,11 +134,11 @@ void check_output(std::string_view out, const dialogue_texts& text) {
       continue;
     }
     std::vector<long long> sum;
-    require(take(out, text.sum_line, sum), "a sum line");
+    require(take(out, text.sum_line.text(), sum), "a sum line");
     require(sum[0] >= 0 && sum[0] <= 500, "a sum from 0 to 500");
     const int new_level = take_report(out, text.report);
     require(new_level == endure_fn(static_cast<int>(sum[0])), "the sum's level");
-    require(take(out, new_level < level ? text.increase_line : text.decrease_line),
+    require(take(out, (new_level < level ? text.increase_line : text.decrease_line).text()),
             "the relative change of the levels");
     level = new_level;
   }
