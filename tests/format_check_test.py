@@ -2,6 +2,7 @@
 compiled as the build compiles its sources (CXX, CXX_FLAGS, SOURCE_DIR), and
 must compile, or fail to, as a table says."""
 
+import concurrent.futures
 import os
 import shlex
 import subprocess
@@ -31,19 +32,23 @@ CASES = [
 ]
 
 
+def compile_snippet(folder, number, call):
+    """Compiles `call` in a function of its own; returns whether it compiled, and what the compiler said."""
+    source = os.path.join(folder, f"snippet{number}.cpp")
+    with open(source, "w", encoding="utf-8") as snippet:
+        snippet.write(f'#include "reports/print.hpp"\nvoid snippet(writer& w) {{ {call} }}\n')
+    done = subprocess.run([*COMPILER, *FLAGS, "-std=c++20", "-fsyntax-only", "-I", SOURCE, source],
+                          capture_output=True, timeout=120)
+    return done.returncode == 0, (done.stdout + done.stderr).decode(errors="replace")
+
+
 class format_strings(unittest.TestCase):
     def test_a_format_compiles_only_with_the_arguments_it_takes(self):
-        with tempfile.TemporaryDirectory() as folder:
-            for call, compiles in CASES:
+        with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor() as pool:
+            results = pool.map(lambda case: compile_snippet(folder, *case), enumerate(call for call, _ in CASES))
+            for (call, compiles), (compiled, said) in zip(CASES, results):
                 with self.subTest(call):
-                    source = os.path.join(folder, "snippet.cpp")
-                    with open(source, "w", encoding="utf-8") as snippet:
-                        snippet.write('#include "reports/print.hpp"\n'
-                                      f"void snippet(writer& w) {{ {call} }}\n")
-                    done = subprocess.run([*COMPILER, *FLAGS, "-std=c++20", "-fsyntax-only", "-I", SOURCE, source],
-                                          capture_output=True, timeout=120)
-                    said = (done.stdout + done.stderr).decode(errors="replace")
-                    self.assertEqual(done.returncode == 0, compiles, said[-2000:])
+                    self.assertEqual(compiled, compiles, said[-2000:])
 
 
 if __name__ == "__main__":
