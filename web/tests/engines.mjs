@@ -361,10 +361,14 @@ function closedOnce(page) {
   return page;
 }
 
+// The engines RESIST_ENGINES names (as "chromium,webkit"), or all of them: a
+// quick run in one engine while changing the page.
+const chosen = process.env.RESIST_ENGINES?.split(",");
+
 // Runs `body(engine, shared)` in a suite for each engine (or those `only`
 // names), with `shared.browser` launched before its tests and closed after.
 export function eachEngine(body, { only } = {}) {
-  for (const engine of engines.filter((e) => !only || only.includes(e.name))) {
+  for (const engine of engines.filter((e) => (!only || only.includes(e.name)) && (!chosen || chosen.includes(e.name)))) {
     describe(engine.name, () => {
       const shared = { engine: engine.name };
       before(async () => {

@@ -170,6 +170,23 @@ eachEngine((engine, shared) => {
       assert.equal(await view(page), expected);
     });
 
+    test("an Enter that commits a syllable, as WebKit sends it, enters nothing", async (t) => {
+      const page = await calculator(t, shared);
+      // WebKit and Safari send that Enter with keyCode 229 and isComposing false;
+      // a plain Enter has keyCode 13, and one while composing isComposing true.
+      const prevented = await page.evaluate(() => {
+        const entry = document.getElementById("entry");
+        const enter = (keyCode, isComposing) => {
+          const event = new KeyboardEvent("keydown", { key: "Enter", isComposing, bubbles: true, cancelable: true });
+          Object.defineProperty(event, "keyCode", { get: () => keyCode });
+          entry.dispatchEvent(event);
+          return event.defaultPrevented;
+        };
+        return [enter(229, false), enter(13, true), enter(13, false)];
+      });
+      assert.deepEqual(prevented, [true, true, false]);
+    });
+
     test("arrow up and down recall the lines entered before, and the line being typed", async (t) => {
       const page = await calculator(t, shared);
       const steps = terminalSteps(["100", "10", "10", "10"]);

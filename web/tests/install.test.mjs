@@ -148,22 +148,26 @@ eachEngine((engine, shared) => {
   });
 
   describe("updates", () => {
-    test("a page not touched yet takes a new build at once", async (t) => {
-      // One host, whose files are the old build's until the new one is put there.
-      const [old, next] = [copyOfSite(t), copyOfSite(t, "새 빌드")];
-      let folder = old;
-      const { page } = await installed(t, shared, { folder: () => folder });
-      assert.equal(await heading(page), "상태이상내성 계산기");
+    // A host may let browsers keep its files for an hour: the worker still takes
+    // the new build's, past the browser's cache.
+    for (const cacheControl of ["no-cache", "max-age=3600"]) {
+      test(`a page not touched yet takes a new build at once, from a host that says ${cacheControl}`, async (t) => {
+        // One host, whose files are the old build's until the new one is put there.
+        const [old, next] = [copyOfSite(t), copyOfSite(t, "새 빌드")];
+        let folder = old;
+        const { page } = await installed(t, shared, { folder: () => folder, cacheControl });
+        assert.equal(await heading(page), "상태이상내성 계산기");
 
-      folder = next;
-      await page.reload();
-      // The visit finds the new worker, which takes the new files; the page, not
-      // yet touched, starts again with them.
-      await page.waitFor(() => document.querySelector("h1")?.textContent === "새 빌드", undefined, 20_000);
-      await ready(page);
-      await page.reload();
-      assert.equal(await heading(page), "새 빌드");
-    });
+        folder = next;
+        await page.reload();
+        // The visit finds the new worker, which takes the new files; the page, not
+        // yet touched, starts again with them.
+        await page.waitFor(() => document.querySelector("h1")?.textContent === "새 빌드", undefined, 20_000);
+        await ready(page);
+        await page.reload();
+        assert.equal(await heading(page), "새 빌드");
+      });
+    }
 
     // A new build comes while the page is open, or while it loads, with digits
     // typed and not yet entered: the page stays as it is, says that a new

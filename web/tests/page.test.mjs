@@ -10,7 +10,7 @@ import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, openCalculator, pageFiles, ready, scrolledToEnd, servedForTests, shots, site, submitAll,
+import { answered, clipboardText, frames, openCalculator, pageFiles, ready, scrolledToEnd, servedForTests, shots, site, submitAll,
          terminal, terminalOfEntries, terminalSteps, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
 
 const server = servedForTests();
@@ -148,6 +148,55 @@ eachEngine((engine, shared) => {
       assert.deepEqual(await page.evaluate(() => window.added), [
         "100\n", after100.slice(start.length + 4), "0\n", afterTable.slice(after100.length + 2),
       ]);
+    });
+  });
+
+  describe("lines drawn", () => {
+    // The lines the view draws: each block's height in lines, every block laid
+    // out (none skipped out of sight), against the lines of the transcript. A
+    // line's height is measured as drawn (WebKit rounds it to whole pixels).
+    const drawnLines = (page) => page.evaluate(() => {
+      const transcript = document.getElementById("transcript");
+      const probe = document.createElement("div");
+      probe.textContent = "x\n".repeat(99) + "x";
+      transcript.after(probe);
+      const line = probe.getBoundingClientRect().height / 100;
+      probe.remove();
+      for (const block of transcript.children) block.style.contentVisibility = "visible";
+      let drawn = 0;
+      for (const block of transcript.children) drawn += Math.round(block.getBoundingClientRect().height / line);
+      return { drawn, lines: transcript.textContent.split("\n").length, blocks: transcript.childElementCount };
+    });
+
+    // Waits until the view has answered every line entered: it ends with a
+    // prompt, and what it holds has not changed for a moment.
+    async function settled(page) {
+      let last = null;
+      for (let tries = 0; tries < 200; ++tries) {
+        const now = await page.evaluate(() => {
+          const transcript = document.getElementById("transcript");
+          return transcript.textContent.endsWith("수치:") &&
+            `${transcript.childElementCount} ${transcript.lastElementChild?.textContent.length}`;
+        });
+        if (now && now === last) return;
+        last = now;
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+    }
+
+    test("the view draws the transcript's lines, no more, across blocks and past the scrollback", async (t) => {
+      const page = await calculator(t, shared);
+      // Tables at base entry: 62 lines each with its prompt, so that block edges
+      // fall in every place, and past 10,000 lines the oldest blocks go.
+      let entered = 0;
+      for (const tables of [1, 2, 20, 180]) {
+        await submitAll(page, Array(tables).fill("0"));
+        entered += tables;
+        await settled(page);
+        const seen = await drawnLines(page);
+        assert.equal(seen.drawn, seen.lines, `after ${entered} tables, in ${seen.blocks} blocks`);
+      }
+      assert.ok((await view(page)).split("\n").length <= 10_000 + 100, "the scrollback was reached");
     });
   });
 
@@ -310,6 +359,36 @@ eachEngine((engine, shared) => {
       await page.click("#restart");
       assert.equal(await marker(), null, "a fresh start has accepted nothing");
     });
+  });
+
+  describe("marker", () => {
+    // The first values, a middle one and the last, on a phone and a desktop.
+    for (const [name, options] of [["a desktop", {}], ["a phone", { width: 360, height: 740, mobile: true }]]) {
+      test(`on ${name} its label stays inside the plot's area, above the axis, for values at both ends`,
+           async (t) => {
+        const page = await calculator(t, shared, options);
+        for (const value of [1, 2, 3, 250, 499, 500]) {
+          await submitAll(page, [String(value)]);
+          await page.waitFor((v) => document.getElementById("marker")?.dataset.value === String(v), value);
+          const outside = await page.evaluate(() => {
+            const plot = document.getElementById("plot");
+            const [across, up] = [...plot.querySelectorAll(".axis")].sort(
+              (a, b) => Number(a.getAttribute("x1") === a.getAttribute("x2")) - Number(b.getAttribute("x1") === b.getAttribute("x2")));
+            const label = plot.querySelector(".marker-label").getBBox();
+            const area = { left: Number(up.getAttribute("x1")), right: plot.viewBox.baseVal.width, top: 0,
+                           bottom: Number(across.getAttribute("y1")) };
+            const faults = [];
+            if (label.x < area.left) faults.push(`left of the axis by ${(area.left - label.x).toFixed(1)}`);
+            if (label.x + label.width > area.right) faults.push("past the right edge");
+            if (label.y < area.top) faults.push("above the top");
+            if (label.y + label.height > area.bottom) faults.push(`under the axis by ${(label.y + label.height - area.bottom).toFixed(1)}`);
+            return faults;
+          });
+          assert.deepEqual(outside, [], `the label of ${value}`);
+          await submitAll(page, ["0"]);
+        }
+      });
+    }
   });
 
   describe("page", () => {
