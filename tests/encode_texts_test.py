@@ -2,10 +2,13 @@
 what it refuses. The programs' own tests check the bytes of every real text."""
 
 import os
+import subprocess
 import sys
+import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake"))
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "encode_texts.py")
+sys.path.insert(0, os.path.dirname(SCRIPT))
 from encode_texts import encode_literals  # noqa: E402
 
 
@@ -24,6 +27,8 @@ class encode_literals_test(unittest.TestCase):
             ("0x1'FF'00 + 'x' + 1'0", "0x1'FF'00 + 'x' + 1'0"),
             # Korean text right after each construct that must not be misread.
             ("int m = 0x1'F; auto d = \"다\";", "int m = 0x1'F; auto d = \"\\264\\331\";"),
+            ("0x1'FF'0; // 가", "0x1'FF'0; // 가"),  # a separator after a letter digit
+            ("0x1.F'Fp0; // 가", "0x1.F'Fp0; // 가"),  # a separator in a hexadecimal float
             ("M(v2'가')", "M(v2'\\260\\241')"),  # a name that ends in a digit, then a character literal
             ("// it's\nauto e = \"가\";", "// it's\nauto e = \"\\260\\241\";"),
             ("/* don't */ auto f = \"가\";", "/* don't */ auto f = \"\\260\\241\";"),
@@ -55,6 +60,45 @@ class encode_literals_test(unittest.TestCase):
                 with self.assertRaises(ValueError) as raised:
                     encode_literals(source, "cp949", "t.cpp")
                 self.assertEqual(str(raised.exception), message)
+
+
+class encode_texts_script_test(unittest.TestCase):
+    """The script as the build runs it: a file in, a file out, a status."""
+
+    def run_script(self, *arguments):
+        return subprocess.run([sys.executable, SCRIPT, *arguments], capture_output=True, encoding="utf-8")
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.source = os.path.join(folder.name, "texts.cpp")
+        # Make leaves the output's folder to the step that writes it.
+        self.output = os.path.join(folder.name, "not", "made", "texts.cpp")
+
+    def write_source(self, text):
+        with open(self.source, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+
+    def test_writes_the_copy_into_a_new_folder_with_the_line_of_its_source(self):
+        self.write_source('auto a =\n    "가";\n')
+        done = self.run_script("cp949", self.source, self.output)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "", ""))
+        with open(self.output, "rb") as f:
+            written = f.read()
+        self.assertEqual(written, f'#line 1 "{self.source}"\nauto a =\n    "\\260\\241";\n'.encode())
+
+    def test_a_fault_fails_the_step_with_its_place_and_writes_nothing(self):
+        self.write_source('auto a = "가";\nauto b = "\U0001F600";\n')
+        done = self.run_script("cp949", self.source, self.output)
+        self.assertEqual(
+            (done.returncode, done.stdout, done.stderr),
+            (1, "", f"encode_texts: {self.source}:2: '\U0001F600' (U+1F600) has no cp949 form\n"))
+        self.assertFalse(os.path.exists(self.output))
+
+    def test_other_arguments_get_the_usage(self):
+        done = self.run_script("cp949", self.source)
+        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                         (1, "", "usage: encode_texts.py ENCODING SOURCE OUTPUT\n"))
 
 
 if __name__ == "__main__":
