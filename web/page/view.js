@@ -17,8 +17,28 @@ const linesPerBlock = 100;
 let blockLines = 0;  // line ends in the last block; every other block is full
 let lastLine = "";   // what the view shows after its last line end
 
+// A full block that leaves the view before it is ever drawn takes the height
+// of a block's lines as this engine draws them, measured once: WebKit rounds
+// each line to whole pixels, 60 px a block less than 1.4 lines of 14 px, and
+// the scroll bar would jump as such blocks came into sight.
+let fullHeightMeasured = false;
+function measureFullBlock() {
+  const probe = document.createElement("div");
+  probe.setAttribute("aria-hidden", "true");
+  probe.style.cssText = "position: absolute; visibility: hidden";
+  probe.textContent = "x\n".repeat(linesPerBlock - 1) + "x";
+  view.append(probe);
+  transcript.style.setProperty("--full-block-height", `${probe.getBoundingClientRect().height}px`);
+  probe.remove();
+  fullHeightMeasured = true;
+}
+
 function newBlock() {
-  transcript.lastElementChild?.classList.add("full");
+  const last = transcript.lastElementChild;
+  if (last) {
+    if (!fullHeightMeasured) measureFullBlock();
+    last.classList.add("full");
+  }
   blockLines = 0;
   return transcript.appendChild(document.createElement("div"));
 }

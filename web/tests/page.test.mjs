@@ -198,6 +198,25 @@ eachEngine((engine, shared) => {
       }
       assert.ok((await view(page)).split("\n").length <= 10_000 + 100, "the scrollback was reached");
     });
+
+    test("blocks never drawn take the height that they will draw, after a restart too", async (t) => {
+      const page = await calculator(t, shared);
+      for (const run of ["at first", "after a restart"]) {
+        // Entered at once, most of the 40 tables' blocks fill and leave the
+        // view before a frame draws them.
+        await submitAll(page, Array(40).fill("0"));
+        await settled(page);
+        const { estimated, drawn } = await page.evaluate(() => {
+          const scrolled = document.getElementById("console");
+          const estimated = scrolled.scrollHeight;
+          for (const block of document.getElementById("transcript").children) block.style.contentVisibility = "visible";
+          return { estimated, drawn: scrolled.scrollHeight };
+        });
+        assert.ok(Math.abs(estimated - drawn) <= 2, `${run}: ${estimated} px before they are drawn, ${drawn} px drawn`);
+        await page.click("#restart");
+        await ready(page);
+      }
+    });
   });
 
   describe("copy", () => {
