@@ -1,16 +1,12 @@
 """The built programs, every byte they write, through pipes and a pseudo-terminal.
 
-RESIST and RESIST_UTF8 name the two programs; RESIST_EMULATOR, if set, is the
-command that runs them (wine for the Windows build, node for WebAssembly), which
-RESIST_TARGET names (windows, wasm; native without one), and RESIST_LINE_END is
-what each line feed becomes on the way out (CR LF on Windows). The expected texts are
-written in UTF-8 and encoded by Python's own codecs, so together these suites
-check the CP949 bytes of every text the program has.
+The programs are those that built.py names. The expected texts are written in
+UTF-8 and encoded by Python's own codecs, so together these suites check the
+CP949 bytes of every text the program has.
 """
 
 import os
 import select
-import shlex
 import signal
 import subprocess
 import sys
@@ -18,17 +14,11 @@ import tempfile
 import time
 import unittest
 
+from built import EMULATOR, LINE_END, PROGRAMS, TARGET, encoded
 from expected import (ADD, BASE, CONVERSATION, INTRO, NOT_INTEGER, RANGE, TABLE, WORKED_INPUT, WORKED_OUTPUT,
                       decrease, dialogue, increase, report, sum_line)
 
-EMULATOR = shlex.split(os.environ.get("RESIST_EMULATOR", ""))
-TARGET = os.environ.get("RESIST_TARGET", "native")
-LINE_END = os.environ.get("RESIST_LINE_END", "\n").encode("ascii").decode("unicode_escape")
-PROGRAMS = {"cp949": os.environ["RESIST"], "utf-8": os.environ["RESIST_UTF8"]}
 SANITIZED = bool(os.environ.get("RESIST_SANITIZED"))
-
-def encoded(text, encoding):
-    return text.replace("\n", LINE_END).encode(encoding)
 
 
 def run(program, data, args=(), env=None):

@@ -4,8 +4,9 @@ expected.py has it, each typed line echoed after its prompt.
 
 Both programs run in a UTF-8 terminal, with LANG=C.UTF-8 and with no locale set
 at all, and must show the same readable Korean. For the Windows build the .exe
-files run under Wine in that same terminal, whose console reports code page 437.
-RESIST, RESIST_UTF8, RESIST_EMULATOR and RESIST_TARGET are as for programs_test.
+files run under Wine in that same terminal, whose console reports code page 437;
+only a terminal gives them a console, so here alone a console faces a pipe or a
+file. The programs are those that built.py names.
 """
 
 import itertools
@@ -13,14 +14,14 @@ import os
 import shlex
 import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
-from expected import BASE, CONVERSATION, INTRO
+from built import EMULATOR, PROGRAMS, TARGET, encoded
+from expected import BASE, CONVERSATION, INTRO, dialogue
 
-EMULATOR = shlex.split(os.environ.get("RESIST_EMULATOR", ""))
-WINDOWS = os.environ.get("RESIST_TARGET") == "windows"
-PROGRAMS = [os.environ["RESIST"], os.environ["RESIST_UTF8"]]
+WINDOWS = TARGET == "windows"
 # What the program in the pane is started with: a UTF-8 locale, or none.
 LOCALES = {"LANG=C.UTF-8": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF-8"],
            "no locale": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LANG"]}
@@ -30,6 +31,21 @@ _sessions = itertools.count()
 def lines(text):
     """The screen's lines for text, as capture-pane gives them."""
     return [line.rstrip() for line in text.split("\n")]
+
+
+def waited(get, expected, seconds):
+    """Returns what get() returns once it is expected, or when the time is up."""
+    deadline = time.monotonic() + seconds
+    while True:
+        got = get()
+        if got == expected or time.monotonic() > deadline:
+            return got
+        time.sleep(0.05)
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 class terminal:
@@ -55,12 +71,7 @@ class terminal:
 
     def wait_for(self, expected, seconds):
         """Returns the screen once it shows expected, or when the time is up."""
-        deadline = time.monotonic() + seconds
-        while True:
-            shown = self.screen()
-            if shown == expected or time.monotonic() > deadline:
-                return shown
-            time.sleep(0.05)
+        return waited(self.screen, expected, seconds)
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
@@ -69,7 +80,7 @@ class terminal:
 @unittest.skipUnless(shutil.which("tmux"), "tmux, the terminal these tests type at, is not installed")
 class screen(unittest.TestCase):
     def test_both_programs_show_the_dialogue_as_typed_in_readable_korean(self):
-        for (locale, setting), program in itertools.product(LOCALES.items(), PROGRAMS):
+        for (locale, setting), program in itertools.product(LOCALES.items(), PROGRAMS.values()):
             with self.subTest(locale=locale, program=os.path.basename(program)):
                 if WINDOWS and locale == "no locale":
                     # Wine shows its console on the Unix terminal in the locale's
@@ -84,6 +95,43 @@ class screen(unittest.TestCase):
                     term.type(typed)
                     self.assertEqual(term.wait_for(lines(transcript), 10), lines(transcript),
                                      f"after typing {typed!r}")
+
+
+    def test_a_pipe_in_and_the_terminal_out_leave_the_shell_a_line_of_its_own(self):
+        typed = "100\n10\n"
+        for program in PROGRAMS.values():
+            with self.subTest(program=os.path.basename(program)):
+                run = shlex.join(LOCALES["LANG=C.UTF-8"] + EMULATOR + [program])
+                term = terminal(["sh", "-c", f"printf {shlex.quote(typed)} | {run}; echo '[ended]'"])
+                self.addCleanup(term.close)
+                # No echo: only what the program writes, then the shell's line.
+                shown = lines(dialogue(typed.encode("ascii")) + "\n[ended]")
+                self.assertEqual(term.wait_for(shown, 60), shown)
+
+    def test_the_terminal_in_and_a_file_out_get_the_programs_own_bytes_each_prompt_before_its_read(self):
+        for own, program in PROGRAMS.items():
+            with self.subTest(program=os.path.basename(program)):
+                folder = tempfile.TemporaryDirectory()
+                self.addCleanup(folder.cleanup)
+                out = os.path.join(folder.name, "out")
+                open(out, "wb").close()  # there to be read before the shell opens it
+                run = shlex.join(LOCALES["LANG=C.UTF-8"] + EMULATOR + [program])
+                term = terminal(["sh", "-c", f"{run} > {shlex.quote(out)}; echo '[ended]'"])
+                self.addCleanup(term.close)
+                written, echoed = INTRO + BASE, []
+                self.assertEqual(waited(lambda: read_file(out), encoded(written, own), 60), encoded(written, own))
+                for typed, answer in CONVERSATION:
+                    term.type(typed)
+                    written += answer
+                    echoed.append(typed)
+                    self.assertEqual(waited(lambda: read_file(out), encoded(written, own), 10), encoded(written, own),
+                                     f"after typing {typed!r}")
+                # The terminal shows the typing alone.
+                self.assertEqual(term.wait_for(echoed, 10), echoed)
+                if not WINDOWS:  # Wine's console drops the Ctrl+Z that ends a Windows console's input
+                    term.tmux("send-keys", "C-d")
+                    self.assertEqual(term.wait_for(echoed + ["[ended]"], 10), echoed + ["[ended]"])
+                    self.assertEqual(read_file(out), encoded(written, own), "nothing more at the end")
 
 
 if __name__ == "__main__":
