@@ -1,12 +1,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cassert>
-#include <iterator>
 #include <string>
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
+#include "console/windows_console_input.hpp"
 #include "console/windows_decisions.hpp"
 #include "console/windows_text.hpp"
 
@@ -21,6 +20,17 @@ static_assert(win32::invalid_function == ERROR_INVALID_FUNCTION && win32::access
               win32::operation_aborted == ERROR_OPERATION_ABORTED,
               "the codes are winerror.h's");
 
+[[noreturn]] void fail_with(std::string_view what, DWORD error) { fail(what, failure_reason(error)); }
+
+console_units read_console(HANDLE input, char16_t* units, std::size_t room) {
+  DWORD n = 0;
+  SetLastError(ERROR_SUCCESS);  // a read that succeeds leaves it as it was
+  if (!ReadConsoleW(input, reinterpret_cast<wchar_t*>(units), static_cast<DWORD>(room), &n, nullptr)) {
+    fail_with(cannot_read, GetLastError());
+  }
+  return {std::u16string_view(units, n), n == 0 ? GetLastError() : ERROR_SUCCESS};
+}
+
 // Pipes and files are read and written with ReadFile and WriteFile, below the C
 // runtime: its text mode would take a byte 0x1A for the end of the input, and
 // its errors for a closed pipe say nothing useful.
@@ -29,21 +39,16 @@ struct streams {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   bool input_is_console = false;
   bool output_is_console = false;
-  bool input_ended = false;
   console_output_text shown;
-  console_input_text typed;
+  // Ctrl-C's handler ends the process while an aborted read waits to be tried again.
+  console_input typed{[this](char16_t* units, std::size_t room) { return read_console(input, units, room); },
+                      [] { Sleep(100); }};
 };
 
 streams& standard() {
   static streams s;
   return s;
 }
-
-[[noreturn]] void fail_with(std::string_view what, DWORD error) { fail(what, failure_reason(error)); }
-
-// A console read fills this many UTF-16 units at most: a line as one types it
-// fits, and a longer one comes in more reads.
-constexpr std::size_t console_read_units = 4096;
 
 // A console write takes this many UTF-16 units at most. Windows' documentation
 // said (in 2011) that a console write's buffer comes out of a heap of 64 KB that
@@ -58,41 +63,6 @@ constexpr std::size_t file_call_bytes = std::size_t{1} << 20;
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
-}
-
-// Ends the console's input: what still waits from the last read, if anything,
-// and then nothing more.
-std::size_t end_console_input(streams& s, char* data) {
-  s.input_ended = true;
-  const std::string rest = s.typed.finish();
-  std::copy(rest.begin(), rest.end(), data);
-  return rest.size();
-}
-
-std::size_t read_console(streams& s, char* data, std::size_t capacity) {
-  // Each unit read makes at most bytes_per_unit bytes, and one more unit may
-  // wait from the read before: room for two at the least.
-  constexpr std::size_t per_unit = console_input_text::bytes_per_unit;
-  assert(capacity >= 2 * per_unit);
-  char16_t typed[console_read_units];
-  const DWORD room = static_cast<DWORD>(std::min(capacity / per_unit - 1, std::size(typed)));
-  for (;;) {
-    DWORD n = 0;
-    SetLastError(ERROR_SUCCESS);  // a read that succeeds leaves it as it was
-    if (!ReadConsoleW(s.input, reinterpret_cast<wchar_t*>(typed), room, &n, nullptr)) {
-      fail_with(cannot_read, GetLastError());
-    }
-    if (n == 0) {
-      if (empty_console_read_outcome(GetLastError()) == read_outcome::end) return end_console_input(s, data);
-      Sleep(100);
-      continue;
-    }
-    const std::u16string_view line(typed, n);
-    if (s.typed.ends_input(line)) return end_console_input(s, data);
-    const std::string bytes = s.typed.convert(line);
-    std::copy(bytes.begin(), bytes.end(), data);
-    if (!bytes.empty()) return bytes.size();
-  }
 }
 
 std::size_t read_file(streams& s, char* data, std::size_t capacity) {
@@ -143,8 +113,7 @@ text_encoding open_console(text_encoding own) {
 
 std::size_t read_input(char* data, std::size_t capacity) {
   streams& s = standard();
-  if (s.input_ended) return 0;
-  return s.input_is_console ? read_console(s, data, capacity) : read_file(s, data, capacity);
+  return s.input_is_console ? s.typed.read(data, capacity) : read_file(s, data, capacity);
 }
 
 void write_output(std::string_view bytes) {
