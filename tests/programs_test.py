@@ -172,6 +172,18 @@ class streams(unittest.TestCase):
                     done = run(PROGRAMS[encoding], typed)
                     self.assertEqual((done.returncode, done.stdout), (0, encoded(text, encoding)))
 
+    def test_an_input_file_far_larger_than_a_read_is_taken_whole(self):
+        # A file gives a read as much as it asks for (a pipe, only what it
+        # holds): every one of 5,000 dialogues, past many full reads.
+        typed = WORKED_INPUT * 5000
+        with tempfile.TemporaryFile() as file:
+            file.write(typed)
+            for encoding, program in PROGRAMS.items():
+                with self.subTest(program=encoding):
+                    file.seek(0)
+                    done = subprocess.run(EMULATOR + [program], stdin=file, capture_output=True, timeout=60)
+                    self.assertEqual((done.returncode, done.stdout), (0, encoded(dialogue(typed), encoding)))
+
     @unittest.skipIf(EMULATOR, "O_NONBLOCK is a POSIX flag")
     def test_a_non_blocking_output_with_a_reader_that_pauses_gets_every_byte(self):
         typed = b"100\n" + b"0\n0\n0\n100\n" * 100  # about 250 kB of tables, far more than a pipe holds
