@@ -171,7 +171,8 @@ eachEngine((engine, shared) => {
 
     // A new build comes while the page is open, or while it loads, with digits
     // typed and not yet entered: the page stays as it is, says that a new
-    // version is ready, and starts it when the player asks.
+    // version is ready, and starts it when the player asks. Open, the page has
+    // just been restarted: the new version's offer comes before the undo's.
     for (const when of ["open", "loading"]) {
       test(`a build deployed while the page is ${when} waits for the player`, async (t) => {
         const [old, next] = [copyOfSite(t), copyOfSite(t, "새 빌드")];
@@ -183,6 +184,9 @@ eachEngine((engine, shared) => {
         folder = next;
         holding = true;
         if (when === "open") {
+          await typeLine(page, "100", terminal(["100"]).length);
+          await page.click("#restart");
+          await page.waitFor(() => /되돌리기/.test(document.getElementById("status").textContent));
           await page.focus("#entry");
           await page.type("12");
           await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => {
