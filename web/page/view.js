@@ -21,22 +21,21 @@ let lastLine = "";   // what the view shows after its last line end
 // of a block's lines as this engine draws them, measured once: WebKit rounds
 // each line to whole pixels, 60 px a block less than 1.4 lines of 14 px, and
 // the scroll bar would jump as such blocks came into sight.
-let fullHeightMeasured = false;
+const fullHeight = "--full-block-height";
 function measureFullBlock() {
   const probe = document.createElement("div");
   probe.setAttribute("aria-hidden", "true");
   probe.style.cssText = "position: absolute; visibility: hidden";
   probe.textContent = "x\n".repeat(linesPerBlock - 1) + "x";
   view.append(probe);
-  transcript.style.setProperty("--full-block-height", `${probe.getBoundingClientRect().height}px`);
+  transcript.style.setProperty(fullHeight, `${probe.getBoundingClientRect().height}px`);
   probe.remove();
-  fullHeightMeasured = true;
 }
 
 function newBlock() {
   const last = transcript.lastElementChild;
   if (last) {
-    if (!fullHeightMeasured) measureFullBlock();
+    if (!transcript.style.getPropertyValue(fullHeight)) measureFullBlock();
     last.classList.add("full");
   }
   blockLines = 0;
