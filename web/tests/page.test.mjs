@@ -69,6 +69,24 @@ eachEngine((engine, shared) => {
       assert.equal(await view(page), terminal(["10", "5"]));
     });
 
+    test("a restart drops the lines that still wait for the run it ends", async (t) => {
+      const page = await calculator(t, shared);
+      // Twenty tables entered and the button clicked in one go: the old run has
+      // read one line at most.
+      await page.evaluate(() => {
+        const form = document.getElementById("entry-form");
+        const entry = document.getElementById("entry");
+        for (let k = 0; k < 20; ++k) {
+          entry.value = "0";
+          form.requestSubmit();
+        }
+        document.getElementById("restart").click();
+      });
+      await ready(page);
+      await answered(page, terminal(["0"]).length, 1000);
+      assert.equal(await view(page), terminal([]));
+    });
+
     test("a restart can be undone, which brings the dialogue and its address back", async (t) => {
       const page = await calculator(t, shared);
       const lines = ["100", "10", "-30"];
