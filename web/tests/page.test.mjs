@@ -293,11 +293,13 @@ eachEngine((engine, shared) => {
 
     test("a restart clears it, another link opened in the page starts its dialogue, and a long one holds nothing",
          async (t) => {
-      const page = await calculator(t, shared, {}, "/#lines=100,10");
+      // The query is the host's: it stays.
+      const page = await calculator(t, shared, {}, "/?from=list#lines=100,10");
       await answered(page, terminal(["100", "10"]).length);
       await page.click("#restart");
       await ready(page);
       assert.equal(await hashOf(page, ""), "");
+      assert.equal(await page.evaluate(() => location.search), "?from=list");
       assert.equal(await view(page), terminal([]));
 
       await page.evaluate(() => {
@@ -315,7 +317,8 @@ eachEngine((engine, shared) => {
       assert.equal(await view(page), entered);
       assert.equal(await hashOf(page, ""), "");
       await typeLine(page, "5", then.length);
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      // Past the two seconds that the address may wait to be written again.
+      await new Promise((resolve) => setTimeout(resolve, 2500));
       assert.equal(await hashOf(page, ""), "", "nor later");
 
       // Nor does the page take such a link, which it never makes.
@@ -325,6 +328,16 @@ eachEngine((engine, shared) => {
       assert.equal(await view(long), terminal([]));
       assert.equal(await hashOf(long, ""), "", "and its address no longer holds it");
     });
+    test("lines entered faster than the address may change are all carried once it can", async (t) => {
+      const page = await calculator(t, shared);
+      const lines = Array.from({ length: 80 }, (_, k) => String(k % 10));
+      await submitAll(page, lines);
+      await answered(page, terminal(lines).length);
+      const address = "#lines=" + lines.join(",");
+      assert.equal(await page.waitFor((hash) => location.hash === hash, address, 5000).catch(() => {})
+        .then(() => page.evaluate(() => location.hash)), address);
+    });
+
     test("any other fragment is the browser's: it is neither entered nor cleared, nor does it restart", async (t) => {
       // A heading of the page, and the form of a link before links were marked.
       for (const fragment of ["#curve-title", "#100,10"]) {
@@ -343,6 +356,15 @@ eachEngine((engine, shared) => {
       assert.equal(await view(page), terminal(["100"]), "following a heading keeps the dialogue");
       await typeLine(page, "10", terminal(["100", "10"]).length);
       assert.equal(await hashOf(page, "#lines=100,10"), "#lines=100,10", "a line entered takes the address");
+
+      // A restart at a heading leaves the heading, as it has no lines to carry.
+      await page.evaluate(() => {
+        location.hash = "#curve-title";
+      });
+      await page.click("#restart");
+      await ready(page);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await page.evaluate(() => location.hash), "#curve-title", "a restart keeps a heading");
     });
   });
 
