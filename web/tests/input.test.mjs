@@ -78,12 +78,16 @@ eachEngine((engine, shared) => {
       t.after(() => broken.close());
       const page = await calculator(t, shared, { until: "commit" }, broken);
       await page.waitFor(() => document.getElementById("console")?.dataset.core === "failed");
-      const status = await page.evaluate(() => {
+      const status = () => page.evaluate(() => {
         const line = document.getElementById("status");
         return { text: line.textContent, role: line.getAttribute("role"), shown: line.checkVisibility() };
       });
-      assert.match(status.text, /계산기를 불러오지 못했습니다.*새로 고쳐/);
-      assert.deepEqual([status.role, status.shown], ["status", true]);
+      const failed = await status();
+      assert.match(failed.text, /계산기를 불러오지 못했습니다.*새로 고쳐/);
+      assert.deepEqual([failed.role, failed.shown], ["status", true]);
+      // A line entered then is not said to wait for a core that will not come.
+      await typeLine(page, "100", 0);
+      assert.deepEqual(await status(), failed);
     });
   });
 
