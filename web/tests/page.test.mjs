@@ -260,6 +260,21 @@ eachEngine((engine, shared) => {
       await page.press("Control+A");
       await page.press("Control+C");
       assert.equal(await clipboardText(page), expected);
+
+      // A selection from the first block into the last, as a drag or a
+      // Shift+click makes one.
+      const [start, end] = await page.evaluate(() => {
+        const blocks = document.getElementById("transcript").children;
+        const range = document.createRange();
+        range.setStart(blocks[0].firstChild, 50);
+        range.setEnd(blocks[blocks.length - 1].firstChild, 30);
+        window.getSelection().removeAllRanges();
+        window.getSelection().addRange(range);
+        const before = document.getElementById("transcript").textContent.length - blocks[blocks.length - 1].textContent.length;
+        return [50, before + 30];
+      });
+      await page.press("Control+C");
+      assert.equal(await clipboardText(page), expected.slice(start, end));
     });
   });
 
