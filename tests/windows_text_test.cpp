@@ -153,6 +153,11 @@ TEST(console_input_text, gives_utf8_with_line_feeds) {
       {u"1\r2\r\n", "1\r2\n"},
       {u"\U0001F600\r\n", "\xf0\x9f\x98\x80\n"},
       {u"\xdc00" "a\xd800" "b\r\n", "\xef\xbf\xbd" "a\xef\xbf\xbd" "b\n"},  // lone halves
+      {u"\xdfff" "a\xdbff", "\xef\xbf\xbd" "a"},  // the last of each half alone (the high one waits)
+      // The first and the last code point of each length of UTF-8, and one
+      // with every bit of a four-byte form's second byte.
+      {u"\u007f\u0080\u07ff\u0800\uffff", "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf"},
+      {u"\U00010000\U0010FFFF\U0003F000", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\xf0\xbf\x80\x80"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
