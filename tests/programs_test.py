@@ -189,15 +189,19 @@ class streams(unittest.TestCase):
         typed = b"100\n" + b"0\n0\n0\n100\n" * 100  # about 250 kB of tables, far more than a pipe holds
         read_end, write_end = os.pipe()
         os.set_blocking(write_end, False)
+        expected = dialogue(typed).encode("utf-8")
         with subprocess.Popen([PROGRAMS["utf-8"]], stdin=subprocess.PIPE, stdout=write_end) as child:
             os.close(write_end)
             child.stdin.write(typed)
-            child.stdin.close()
+            child.stdin.flush()
             time.sleep(0.5)  # the pipe fills, and the program must wait for room
+            # The input stays open, with nothing more in it, until every answer is out.
+            got = read_expected(read_end, expected, 10)
+            child.stdin.close()
             with os.fdopen(read_end, "rb") as out:
-                got = out.read()
+                out.read()
             self.assertEqual(child.wait(timeout=30), 0)
-        self.assertEqual(got, dialogue(typed).encode("utf-8"))
+        self.assertEqual(got, expected)
 
 
 def read_expected(stream, expected, seconds):
