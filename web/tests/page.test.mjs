@@ -411,6 +411,13 @@ eachEngine((engine, shared) => {
       }
       assert.equal(drawn.levels.length, 500);
       assert.deepEqual(drawn.levels, levels);
+
+      // Its axes are titled and ticked: the levels by 20 up to 80, the first
+      // value, the hundreds and the last.
+      const texts = await page.evaluate(() => [...document.querySelectorAll("#plot text")].map((text) => text.textContent));
+      for (const text of ["상태이상내성 수치", "감소율 (%)", "0", "20", "40", "60", "80", "1", "100", "400", "500"]) {
+        assert.ok(texts.includes(text), `the plot writes ${text}`);
+      }
     });
 
     test("marks the value last accepted, with its level", async (t) => {
