@@ -420,6 +420,25 @@ eachEngine((engine, shared) => {
       }
     });
 
+    test("is drawn again at its new width, the marker kept", async (t) => {
+      const page = await calculator(t, shared);
+      await typeLine(page, "100", terminal(["100"]).length);
+      const drawn = () => page.evaluate(() => {
+        const marker = document.getElementById("marker");
+        return { width: document.getElementById("plot").viewBox.baseVal.width,
+                 marked: marker.getAttribute("visibility") === "visible" ? marker.dataset.value : null };
+      });
+      const before = await drawn();
+      assert.equal(before.marked, "100");
+      // As a phone turned or a window made narrower gives it.
+      await page.evaluate(() => {
+        document.getElementById("plot").style.width = "300px";
+      });
+      await page.waitFor((width) => document.getElementById("plot").viewBox.baseVal.width !== width, before.width,
+                         2000).catch(() => {});
+      assert.deepEqual(await drawn(), { width: 300, marked: "100" });
+    });
+
     test("marks the value last accepted, with its level", async (t) => {
       const page = await calculator(t, shared);
       const marker = () => page.evaluate(() => {
