@@ -52,24 +52,30 @@ struct scripted_console {
 
 using reads = std::vector<std::string>;
 
+// A script of console reads, and what the input gives of them, read by read.
+struct scripted_case {
+  const char* name;
+  std::vector<typed_read> script;
+  reads expected;
+};
+
+void expect_reads(const std::vector<scripted_case>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted_console console(c.script);
+    EXPECT_EQ(console.read_all(), c.expected);
+  }
+}
+
 TEST(console_input, gives_each_line_as_utf8_and_ends_at_ctrl_z_where_a_line_begins) {
-  const struct {
-    const char* name;
-    std::vector<typed_read> script;
-    reads expected;
-  } cases[] = {
+  expect_reads({
       {"Ctrl+Z and Enter after a line", {{u"100\r\n"}, {u"\x1a\r\n"}, {u"10\r\n"}}, {"100\n"}},
       {"Ctrl+Z and more on its line", {{u"\x1a" u"10\r\n"}, {u"10\r\n"}}, {}},
       {"Ctrl+Z inside a line is a byte", {{u"10\x1a\r\n"}, {u"\x1a\r\n"}}, {"10\x1a\n"}},
       {"Ctrl+Z after a long line's first read", {{u"12"}, {u"\x1a\r\n"}, {u"\x1a\r\n"}}, {"12", "\x1a\n"}},
       {"Korean", {{u"\uac00\r\n"}}, {"\xea\xb0\x80\n"}},
       {"an empty read ends the input", {{u"5\r\n"}, {u""}, {u"6\r\n"}}, {"5\n"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    scripted_console console(c.script);
-    EXPECT_EQ(console.read_all(), c.expected);
-  }
+  });
 }
 
 TEST(console_input, reads_nothing_after_the_end) {
@@ -93,19 +99,10 @@ TEST(console_input, reads_on_where_a_read_makes_no_byte_yet) {
 }
 
 TEST(console_input, gives_what_waits_when_the_input_ends) {
-  const struct {
-    const char* name;
-    std::vector<typed_read> script;
-    reads expected;
-  } cases[] = {
+  expect_reads({
       {"a CR", {{u"8\r"}, {u""}}, {"8", "\r"}},
       {"a high surrogate", {{u"8\xd83d"}, {u""}}, {"8", "\xef\xbf\xbd"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    scripted_console console(c.script);
-    EXPECT_EQ(console.read_all(), c.expected);
-  }
+  });
 }
 
 TEST(console_input, asks_for_no_more_units_than_the_bytes_it_may_write) {
