@@ -96,7 +96,6 @@ class screen(unittest.TestCase):
                     self.assertEqual(term.wait_for(lines(transcript), 10), lines(transcript),
                                      f"after typing {typed!r}")
 
-
     def test_a_pipe_in_and_the_terminal_out_leave_the_shell_a_line_of_its_own(self):
         typed = "100\n10\n"
         for program in PROGRAMS.values():
