@@ -158,6 +158,20 @@ eachEngine((engine, shared) => {
       assert.equal(await page.evaluate(() => document.getElementById("entry").value), "43");
     });
 
+    test("a single line pasted is the browser's own paste, which an undo takes back", async (t) => {
+      const page = await calculator(t, shared);
+      const typed = () => page.evaluate(() => document.getElementById("entry").value);
+      await page.focus("#entry");
+      await page.type("1");
+      await paste(page, "23");
+      assert.equal(await typed(), "123");
+      // WebKitWebDriver's Control+Z never reaches the editor: there the undo
+      // is the editor's own command.
+      if (engine.name === "webkit") await page.evaluate(() => document.execCommand("undo"));
+      else await page.press("Control+Z");
+      assert.equal(await typed(), "1");
+    });
+
     test("what the clipboard holds is what a paste enters", async (t) => {
       // The test's own copy, checked once: the clipboard round trip is exact.
       const page = await calculator(t, shared);
