@@ -63,7 +63,8 @@ const fast = (response, body, { last = true } = {}) => (last ? response.end(body
 // host with brotli and gzip twins does. `refuse` names files it answers with
 // 404, as if they were lost; `redirects` maps a path to where the host
 // redirects it (308); `rewrite(name, text)` gives a file's text as a damaged
-// host serves it; `cacheControl` is what each response says of caching;
+// host serves it; `cacheControl` is what each response says of caching, and
+// `headers` holds more headers for a file by its name;
 // `latency` and `bytesPerSecond` make the link slow. The files in `hold` (or
 // those for which a function `hold` says so, when they are asked for) wait for
 // release(), and so does index.html after the text `stallAfter`, as a link
@@ -71,7 +72,7 @@ const fast = (response, body, { last = true } = {}) => (last ? response.end(body
 // frame.html?src=&width=&height= is the test's own: the page in a frame of that
 // size, where an engine's window cannot be that small.
 export async function serve({ folder = site, copies = null, refuse = [], redirects = {}, rewrite = null,
-                              cacheControl = "no-cache", latency = 0, bytesPerSecond = 0, hold = [],
+                              cacheControl = "no-cache", headers = {}, latency = 0, bytesPerSecond = 0, hold = [],
                               stallAfter = null } = {}) {
   const send = bytesPerSecond ? link(latency, bytesPerSecond) : fast;
   const mounts = Object.entries(copies ?? { "/": folder });
@@ -113,7 +114,8 @@ export async function serve({ folder = site, copies = null, refuse = [], redirec
     let body = readFileSync(join(from, twin ? name + twin[1] : name));
     if (rewrite && !name.endsWith(".png")) body = Buffer.from(rewrite(name, body.toString("utf8")));
     response.writeHead(200, { "content-type": types[extname(name)], "cache-control": cacheControl,
-                              ...(twin ? { "content-encoding": twin[0], vary: "accept-encoding" } : {}) });
+                              ...(twin ? { "content-encoding": twin[0], vary: "accept-encoding" } : {}),
+                              ...headers[name] });
     const at = stallAfter && name === "index.html" ? body.indexOf(stallAfter) : -1;
     if (at < 0) {
       send(response, body);

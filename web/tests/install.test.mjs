@@ -129,22 +129,27 @@ eachEngine((engine, shared) => {
       assert.equal(await page.evaluate(() => document.documentElement.lang), "ko");
     });
 
-    test("a worker that cannot install leaves no cache behind", async (t) => {
-      const server = await serve({ refuse: ["icon-512.png"] });
-      t.after(() => server.close());
-      const page = await openCalculator(t, shared.browser, server.origin + "/");
-      // The page's own registration, joined: its worker ends as redundant.
-      const state = await page.evaluate(async () => {
-        const registration = await navigator.serviceWorker.register("sw.js");
-        const worker = registration.installing ?? registration.waiting ?? registration.active;
-        const settled = () => worker.state === "redundant" || worker.state === "activated";
-        if (!settled()) {
-          await new Promise((resolve) => worker.addEventListener("statechange", () => settled() && resolve()));
-        }
-        return { worker: worker.state, caches: (await caches.keys()).filter((key) => key.startsWith("resist-")) };
+    // A file the host has lost fails the install before the worker opens its
+    // cache; one the cache refuses (Vary: *), after it holds the others.
+    for (const [why, host] of [["a file lost", { refuse: ["icon-512.png"] }],
+                               ["a file the cache refuses", { headers: { "icon-512.png": { vary: "*" } } }]]) {
+      test(`a worker that cannot install leaves no cache behind (${why})`, async (t) => {
+        const server = await serve(host);
+        t.after(() => server.close());
+        const page = await openCalculator(t, shared.browser, server.origin + "/");
+        // The page's own registration, joined: its worker ends as redundant.
+        const state = await page.evaluate(async () => {
+          const registration = await navigator.serviceWorker.register("sw.js");
+          const worker = registration.installing ?? registration.waiting ?? registration.active;
+          const settled = () => worker.state === "redundant" || worker.state === "activated";
+          if (!settled()) {
+            await new Promise((resolve) => worker.addEventListener("statechange", () => settled() && resolve()));
+          }
+          return { worker: worker.state, caches: (await caches.keys()).filter((key) => key.startsWith("resist-")) };
+        });
+        assert.deepEqual(state, { worker: "redundant", caches: [] });
       });
-      assert.deepEqual(state, { worker: "redundant", caches: [] });
-    });
+    }
   });
 
   describe("updates", () => {
