@@ -75,7 +75,8 @@ export async function serve({ folder = site, copies = null, refuse = [], redirec
                               cacheControl = "no-cache", headers = {}, latency = 0, bytesPerSecond = 0, hold = [],
                               stallAfter = null } = {}) {
   const send = bytesPerSecond ? link(latency, bytesPerSecond) : fast;
-  const mounts = Object.entries(copies ?? { "/": folder });
+  // The longest path first: a copy may sit inside another's folder.
+  const mounts = Object.entries(copies ?? { "/": folder }).sort(([a], [b]) => b.length - a.length);
   let release;
   const released = new Promise((resolve) => {
     release = resolve;

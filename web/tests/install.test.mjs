@@ -93,13 +93,16 @@ eachEngine((engine, shared) => {
     }
 
     test("two copies of the page on one host each keep their files", async (t) => {
+      // The second inside the first one's folder: the first one's worker sees
+      // its first visit.
       const [first, second] = [copyOfSite(t, "첫 사본"), copyOfSite(t, "둘째 사본")];
-      const { page, server } = await installed(t, shared, { copies: { "/a/": first, "/b/": second } }, "/a/");
-      await page.goto(server.origin + "/b/");
+      const { page, server } = await installed(t, shared, { copies: { "/a/": first, "/a/b/": second } }, "/a/");
+      await page.goto(server.origin + "/a/b/");
       await ready(page);
+      assert.equal(await heading(page), "둘째 사본", "/a/b/ at its first visit");
       await controlled(page);
       server.close();
-      for (const [path, expected] of [["/a/", "첫 사본"], ["/b/", "둘째 사본"]]) {
+      for (const [path, expected] of [["/a/", "첫 사본"], ["/a/b/", "둘째 사본"]]) {
         await page.goto(server.origin + path);
         await ready(page);
         assert.equal(await heading(page), expected, `${path} offline`);
