@@ -77,29 +77,27 @@ std::size_t read_file(streams& s, char* data, std::size_t capacity) {
 
 void write_console(streams& s, std::string_view bytes) {
   const std::u16string text = s.shown.convert(bytes);
-  std::u16string_view rest = text;
-  while (!rest.empty()) {
-    const DWORD size = static_cast<DWORD>(std::min(rest.size(), console_write_units));
+  const bool all = write_all(std::u16string_view(text), console_write_units, [&](std::u16string_view units) {
     DWORD n = 0;
-    if (!WriteConsoleW(s.output, reinterpret_cast<const wchar_t*>(rest.data()), size, &n, nullptr)) {
+    if (!WriteConsoleW(s.output, reinterpret_cast<const wchar_t*>(units.data()), static_cast<DWORD>(units.size()), &n,
+                       nullptr)) {
       fail_with(cannot_write, GetLastError());
     }
-    // A console that takes nothing would be asked for ever.
-    if (n == 0) fail_with(cannot_write, ERROR_WRITE_FAULT);
-    rest.remove_prefix(n);
-  }
+    return std::size_t{n};
+  });
+  if (!all) fail_with(cannot_write, ERROR_WRITE_FAULT);
 }
 
 void write_file(streams& s, std::string_view bytes) {
   const std::string lines = with_cr_lf(bytes);
-  std::string_view rest = lines;
-  while (!rest.empty()) {
+  const bool all = write_all(std::string_view(lines), file_call_bytes, [&](std::string_view part) {
     DWORD n = 0;
-    const DWORD size = static_cast<DWORD>(std::min(rest.size(), file_call_bytes));
-    if (!WriteFile(s.output, rest.data(), size, &n, nullptr)) fail_with(cannot_write, GetLastError());
-    if (n == 0) fail_with(cannot_write, ERROR_DISK_FULL);
-    rest.remove_prefix(n);
-  }
+    if (!WriteFile(s.output, part.data(), static_cast<DWORD>(part.size()), &n, nullptr)) {
+      fail_with(cannot_write, GetLastError());
+    }
+    return std::size_t{n};
+  });
+  if (!all) fail_with(cannot_write, ERROR_DISK_FULL);
 }
 
 }  // namespace

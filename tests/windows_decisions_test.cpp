@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,41 @@ TEST(windows_encoding, follows_the_output_alone) {
       EXPECT_EQ(windows_encoding(own, input_is_console, false), own) << "a pipe or a file gets the program's own";
     }
   }
+}
+
+TEST(write_all, hands_on_everything_at_most_so_much_a_call_however_little_each_takes) {
+  const std::u16string text = u"상태이상 수치:110\r\n";  // 13 units
+  const struct {
+    std::size_t most, takes;  // at most so many a call; each call takes at most `takes`
+    std::vector<std::size_t> calls;
+  } cases[] = {
+      {8192, 8192, {13}}, {5, 8192, {5, 5, 3}}, {8192, 3, {13, 10, 7, 4, 1}}, {4, 3, {4, 4, 4, 4, 1}},
+      {1, 1, std::vector<std::size_t>(13, 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at most " << c.most << ", taking " << c.takes);
+    std::u16string written;
+    std::vector<std::size_t> calls;
+    EXPECT_TRUE(write_all(std::u16string_view(text), c.most, [&](std::u16string_view units) {
+      calls.push_back(units.size());
+      const std::u16string_view taken = units.substr(0, c.takes);
+      written += taken;
+      return taken.size();
+    }));
+    EXPECT_EQ(written, text);
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+TEST(write_all, fails_where_a_call_takes_nothing) {
+  int calls = 0;
+  EXPECT_FALSE(write_all(std::string_view("100\r\n"), 2, [&](std::string_view part) {
+    ++calls;
+    return calls == 1 ? part.size() : 0;
+  }));
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(write_all(std::string_view(""), 2, [](std::string_view) -> std::size_t { return 0; }))
+      << "nothing to write takes no call";
 }
 
 }  // namespace
