@@ -279,10 +279,10 @@ eachEngine((engine, shared) => {
   });
 
   describe("address", () => {
-    // The address once it shows `expected`, or after a second; it changes at
-    // most a few times a second.
-    const hashOf = (page, expected) =>
-      page.waitFor((hash) => location.hash === hash, expected, 1000).catch(() => {})
+    // The address once it shows `expected`, or after `timeout` ms; it changes
+    // at most a few times a second.
+    const hashOf = (page, expected, timeout = 1000) =>
+      page.waitFor((hash) => location.hash === hash, expected, timeout).catch(() => {})
         .then(() => page.evaluate(() => location.hash));
 
     test("a link enters its lines when the page opens, and the address follows what is entered", async (t) => {
@@ -343,14 +343,14 @@ eachEngine((engine, shared) => {
       assert.equal(await view(long), terminal([]));
       assert.equal(await hashOf(long, ""), "", "and its address no longer holds it");
     });
+
     test("lines entered faster than the address may change are all carried once it can", async (t) => {
       const page = await calculator(t, shared);
       const lines = Array.from({ length: 80 }, (_, k) => String(k % 10));
       await submitAll(page, lines);
       await answered(page, terminal(lines).length);
       const address = "#lines=" + lines.join(",");
-      assert.equal(await page.waitFor((hash) => location.hash === hash, address, 5000).catch(() => {})
-        .then(() => page.evaluate(() => location.hash)), address);
+      assert.equal(await hashOf(page, address, 5000), address);
     });
 
     test("any other fragment is the browser's: it is neither entered nor cleared, nor does it restart", async (t) => {
