@@ -348,7 +348,8 @@ eachEngine((engine, shared) => {
       const page = await calculator(t, shared);
       const lines = Array.from({ length: 80 }, (_, k) => String(k % 10));
       await submitAll(page, lines);
-      await answered(page, terminal(lines).length);
+      await answered(page, terminal(lines).length, 20_000);
+      assert.equal(await view(page), terminal(lines));
       const address = "#lines=" + lines.join(",");
       assert.equal(await hashOf(page, address, 5000), address);
     });
