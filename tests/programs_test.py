@@ -199,7 +199,7 @@ class streams(unittest.TestCase):
             got = read_expected(read_end, expected, 10)
             child.stdin.close()
             with os.fdopen(read_end, "rb") as out:
-                out.read()
+                got += out.read()
             self.assertEqual(child.wait(timeout=30), 0)
         self.assertEqual(got, expected)
 

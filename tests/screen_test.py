@@ -11,6 +11,7 @@ file. The programs are those that built.py names.
 
 import itertools
 import os
+import pathlib
 import shlex
 import shutil
 import subprocess
@@ -41,11 +42,6 @@ def waited(get, expected, seconds):
         if got == expected or time.monotonic() > deadline:
             return got
         time.sleep(0.05)
-
-
-def read_file(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 class terminal:
@@ -112,25 +108,26 @@ class screen(unittest.TestCase):
             with self.subTest(program=os.path.basename(program)):
                 folder = tempfile.TemporaryDirectory()
                 self.addCleanup(folder.cleanup)
-                out = os.path.join(folder.name, "out")
-                open(out, "wb").close()  # there to be read before the shell opens it
+                out = pathlib.Path(folder.name, "out")
+                out.touch()  # there to be read before the shell opens it
                 run = shlex.join(LOCALES["LANG=C.UTF-8"] + EMULATOR + [program])
-                term = terminal(["sh", "-c", f"{run} > {shlex.quote(out)}; echo '[ended]'"])
+                term = terminal(["sh", "-c", f"{run} > {shlex.quote(str(out))}; echo '[ended]'"])
                 self.addCleanup(term.close)
                 written, echoed = INTRO + BASE, []
-                self.assertEqual(waited(lambda: read_file(out), encoded(written, own), 60), encoded(written, own))
+                expected = encoded(written, own)
+                self.assertEqual(waited(out.read_bytes, expected, 60), expected)
                 for typed, answer in CONVERSATION:
                     term.type(typed)
                     written += answer
                     echoed.append(typed)
-                    self.assertEqual(waited(lambda: read_file(out), encoded(written, own), 10), encoded(written, own),
-                                     f"after typing {typed!r}")
+                    expected = encoded(written, own)
+                    self.assertEqual(waited(out.read_bytes, expected, 10), expected, f"after typing {typed!r}")
                 # The terminal shows the typing alone.
                 self.assertEqual(term.wait_for(echoed, 10), echoed)
                 if not WINDOWS:  # Wine's console drops the Ctrl+Z that ends a Windows console's input
                     term.tmux("send-keys", "C-d")
                     self.assertEqual(term.wait_for(echoed + ["[ended]"], 10), echoed + ["[ended]"])
-                    self.assertEqual(read_file(out), encoded(written, own), "nothing more at the end")
+                    self.assertEqual(out.read_bytes(), expected, "nothing more at the end")
 
 
 if __name__ == "__main__":
