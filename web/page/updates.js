@@ -30,11 +30,16 @@ function offer(worker) {
   note("update", "새 버전이 준비되었습니다.", "새 버전으로 시작", () => takeUp(worker));
 }
 
-// Offers each new worker once it has installed, while an older one runs the page.
+// Offers each new worker once it has installed, while an older one of this copy
+// of the page runs it. Neither a first visit's worker is new, though WebKit may
+// already name it the page's when it says it has installed, nor one that takes
+// over from the worker of another copy, whose folder holds this one.
 function watch(registration) {
   const track = (worker) => {
     if (!worker) return;
-    const installed = () => worker.state === "installed" && navigator.serviceWorker.controller;
+    const older = (running) => running !== null && running !== worker;
+    const installed = () =>
+      worker.state === "installed" && older(navigator.serviceWorker.controller) && older(registration.active);
     if (installed()) offer(worker);
     else worker.addEventListener("statechange", () => installed() && offer(worker));
   };

@@ -100,7 +100,15 @@ eachEngine((engine, shared) => {
       await page.goto(server.origin + "/a/b/");
       await ready(page);
       assert.equal(await heading(page), "둘째 사본", "/a/b/ at its first visit");
-      await controlled(page);
+      // Its own worker takes over from the first one's, with no reload: it is
+      // no new build of the page there.
+      await page.evaluate(() => {
+        window.stayed = true;
+      });
+      await page.waitFor(() => navigator.serviceWorker.controller?.scriptURL === new URL("sw.js", location.href).href,
+                         undefined, 10_000);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(await page.evaluate(() => window.stayed), true, "/a/b/ taken over without a reload");
       server.close();
       for (const [path, expected] of [["/a/", "첫 사본"], ["/a/b/", "둘째 사본"]]) {
         await page.goto(server.origin + path);
@@ -174,6 +182,42 @@ eachEngine((engine, shared) => {
         await ready(page);
         await page.reload();
         assert.equal(await heading(page), "새 빌드");
+      });
+    }
+
+    // WebKit, its page busy, may name a first visit's worker as the page's
+    // before it tells the page that the worker has installed: here every engine
+    // is made to answer so. Untouched, the page must not reload; touched, it
+    // must not offer a new version.
+    for (const touched of [false, true]) {
+      test(`a first visit's own worker is no new build (${touched ? "touched" : "not touched"})`, async (t) => {
+        const server = await serve({ hold: ["icon-512.png"] });
+        t.after(() => server.close());
+        const page = await openCalculator(t, shared.browser, server.origin + "/");
+        await page.evaluate(async () => {
+          let registration;
+          while (!(registration = await navigator.serviceWorker.getRegistration())?.installing) {
+            await new Promise((resolve) => setTimeout(resolve, 20));
+          }
+          const worker = registration.installing;
+          const own = Object.getOwnPropertyDescriptor(ServiceWorkerContainer.prototype, "controller").get;
+          Object.defineProperty(ServiceWorkerContainer.prototype, "controller", {
+            get() {
+              return own.call(this) ?? (["installing", "redundant"].includes(worker.state) ? null : worker);
+            },
+          });
+          window.stayed = true;
+        });
+        if (touched) {
+          await page.focus("#entry");
+          await page.type("12");
+        }
+        server.release();
+        await controlled(page);
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        assert.deepEqual(await page.evaluate(() => [window.stayed, document.getElementById("entry").value,
+                                                    /새 버전/.test(document.getElementById("status").textContent)]),
+                         [true, touched ? "12" : "", false]);
       });
     }
 
