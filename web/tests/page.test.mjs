@@ -347,9 +347,10 @@ eachEngine((engine, shared) => {
     test("lines entered faster than the address may change are all carried once it can", async (t) => {
       const page = await calculator(t, shared);
       const lines = Array.from({ length: 80 }, (_, k) => String(k % 10));
+      const expected = terminalOfEntries(lines);
       await submitAll(page, lines);
-      await answered(page, terminal(lines).length, 20_000);
-      assert.equal(await view(page), terminal(lines));
+      await answered(page, expected.length);
+      assert.equal(await view(page), expected);
       const address = "#lines=" + lines.join(",");
       assert.equal(await hashOf(page, address, 5000), address);
     });
