@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "expected_facts.hpp"
+#include "same_text.hpp"
+
 namespace {
 
 constexpr auto cp949 = text_encoding::cp949;
@@ -154,8 +157,8 @@ TEST(choose_encoding, writes_the_programs_own_to_a_pipe_or_a_file_whatever_the_l
 TEST(texts_in, gives_the_set_of_each_encoding) {
   EXPECT_EQ(&texts_in(utf8), &texts_utf8::dialogue);
   EXPECT_EQ(&texts_in(cp949), &texts_cp949::dialogue);
-  EXPECT_EQ(texts_in(utf8).base_prompt, "상태이상내성 수치:");
-  EXPECT_EQ(texts_in(cp949).base_prompt, "\xbb\xf3\xc5\xc2\xc0\xcc\xbb\xf3\xb3\xbb\xbc\xba \xbc\xf6\xc4\xa1:");
+  EXPECT_SAME_TEXT(texts_in(utf8).base_prompt, expected::utf8::base_prompt);
+  EXPECT_SAME_TEXT(texts_in(cp949).base_prompt, expected::cp949::base_prompt);
   EXPECT_EQ(&texts_in(cp949).report, &texts_cp949::report);
 }
 

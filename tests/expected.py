@@ -1,63 +1,80 @@
 """What the calculator writes, known independently of its code: the texts as the
-program's users read them, the reduction curve as a table, and a small model of
-the dialogue, for inputs too long to write out by hand."""
+program's users read them (texts.json), the reduction curve worked out from
+exact arithmetic, and a small model of the dialogue, for inputs too long to
+write out by hand.
 
+    python3 expected.py header OUTPUT
+        writes the texts and the curve as a C++ header, for the unit tests
+"""
+
+import json
+import os
 import re
+import sys
 from fractions import Fraction
 
-INTRO = (
-    "상태이상내성 표를 보기 위해선 '0'을,\n"
-    "상태이상 지속시간 감소율을 알기 위해선 그에 맞는 상태이상 내성 값을 입력하세요\n"
-    "다시 시작하기 위해선 '추가 상태이상내성 수치:'에 '0'을 입력하세요\n"
-    "\n"
-)
-BASE = "상태이상내성 수치:"
-ADD = "\n\n추가 상태이상내성 수치:"
-RANGE = "상태이상 내성은 음수거나 500 초과일 수 없습니다\n"
-NOT_INTEGER = "상태이상 내성은 정수여야 합니다\n"
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "texts.json"), encoding="utf-8") as _file:
+    TEXTS = json.load(_file)
+del TEXTS["about"]
 
-# Every level of the values 1 to 517: its change point and its last value.
-CURVE = [
-    (1, 1, 1), (9, 2, 2), (14, 3, 3), (17, 4, 4), (20, 5, 5), (22, 6, 6), (24, 7, 7),
-    (26, 8, 8), (27, 9, 9), (29, 10, 10), (30, 11, 11), (31, 12, 12), (32, 13, 13),
-    (33, 14, 15), (34, 16, 16), (35, 17, 17), (36, 18, 19), (37, 20, 20), (38, 21, 22),
-    (39, 23, 24), (40, 25, 26), (41, 27, 29), (42, 30, 31), (43, 32, 34), (44, 35, 37),
-    (45, 38, 40), (46, 41, 43), (47, 44, 47), (48, 48, 51), (49, 52, 56), (50, 57, 61),
-    (51, 62, 66), (52, 67, 71), (53, 72, 78), (54, 79, 84), (55, 85, 92), (56, 93, 99),
-    (57, 100, 108), (58, 109, 117), (59, 118, 127), (60, 128, 138), (61, 139, 150),
-    (62, 151, 163), (63, 164, 177), (64, 178, 193), (65, 194, 209), (66, 210, 227),
-    (67, 228, 247), (68, 248, 268), (69, 269, 291), (70, 292, 316), (71, 317, 343),
-    (72, 344, 372), (73, 373, 404), (74, 405, 439), (75, 440, 477), (76, 478, 517),
-]
+# The values that the dialogue accepts.
+LOWEST, HIGHEST = 0, 500
+
+
+def level_of(value):
+    """The exact integer part of 28 * log10(value) + 1: the number of digits of
+    value ** 28, since 10 ** k <= value ** 28 < 10 ** (k + 1) has k + 1 of them."""
+    return len(str(value ** 28))
+
+
+def _runs():
+    """Every level up to 77 (the one above those of the accepted values) as
+    (level, its change point, its last value)."""
+    runs = []
+    value = 1
+    while level_of(value) <= 77:
+        level = level_of(value)
+        if runs and runs[-1][0] == level:
+            runs[-1][2] = value
+        else:
+            runs.append([level, value, value])
+        value += 1
+    return [tuple(run) for run in runs]
+
+
+CURVE = _runs()
 LEVEL = {value: level for level, first, last in CURVE for value in range(first, last + 1)}
 RUN = {level: (first, last) for level, first, last in CURVE} | {0: (0, 0)}
 
-TABLE = "\n변화기점 상태이상 지속시간 감소율\n" + "".join(
-    f"{first:<10}{level}%\n" for level, first, _ in CURVE) + "500       76%\n\n"
+INTRO = TEXTS["intro"] + "\n\n"
+BASE = TEXTS["base_prompt"]
+ADD = "\n\n" + TEXTS["additional_prompt"]
+RANGE = TEXTS["out_of_range"] + "\n"
+NOT_INTEGER = TEXTS["not_an_integer"] + "\n"
+
+TABLE = ("\n" + TEXTS["table_heading"] + "\n"
+         + "".join(TEXTS["table_row"].format(value=first, level=level) + "\n"
+                   for level, first, _ in CURVE if first <= HIGHEST)
+         + TEXTS["table_row"].format(value=HIGHEST, level=LEVEL[HIGHEST]) + "\n\n")
 
 
 def report(level, first=None, last=None):
     """The rate report of a level; its last line is open."""
     if first is None:
         first, last = RUN[level]
-    return (
-        f"상태이상 지속시간 감소율: {level}%\n"
-        f"상태이상 지속시간: {100 - level}%\n"
-        f"{level}%의 감소율을 가지기 위해선 {first}~{last}의 내성 수치가 필요합니다.\n"
-        f"적정 상태이상내성 수치:{first}, {last + 1}"
-    )
+    return TEXTS["report"].format(level=level, remaining=100 - level, first=first, last=last, next=last + 1)
 
 
 def sum_line(value):
-    return f"상태이상 수치:{value}\n"
+    return TEXTS["sum_line"].format(value=value) + "\n"
 
 
 def decrease(change):
-    return f"\n기존대비 상태이상 지속시간 감소율:{change}%\n"
+    return "\n" + TEXTS["decrease"].format(change=change) + "\n"
 
 
 def increase(change):
-    return f"\n기존대비 상태이상 지속시간 증가율:{change}%\n"
+    return "\n" + TEXTS["increase"].format(change=change) + "\n"
 
 
 # The worked dialogue: 100, 10, -30, 0 and 0, as a pipe delivers them (no echo).
@@ -151,3 +168,57 @@ def dialogue(data):
             level = LEVEL.get(total, 0)
             out.append(sum_line(total) + report(level) + change_line(reduce, level))
             endure, reduce = total, level
+
+
+def _literal(text, encoding):
+    """A C++ string literal of text's bytes in encoding: UTF-8 as it reads, any
+    other with octal escapes, which end after three digits whatever follows."""
+    if encoding == "utf-8":
+        return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n") + '"'
+    return '"' + "".join(chr(b) if 0x20 <= b < 0x7F and chr(b) not in '\\"' else f"\\{b:03o}"
+                         for b in text.encode(encoding)) + '"'
+
+
+def header():
+    """The texts and the curve as a C++ header."""
+    runs = ",\n".join(f"    {{{level}, {first}, {last}}}" for level, first, last in CURVE)
+    sets = []
+    for name, encoding in (("utf8", "utf-8"), ("cp949", "cp949")):
+        texts = "\n".join(f"inline constexpr std::string_view {key} = {_literal(text, encoding)};"
+                          for key, text in TEXTS.items())
+        sets.append(f"namespace {name} {{\n{texts}\n}}  // namespace {name}\n")
+    return f"""// Made by tests/expected.py from tests/texts.json: the texts (in UTF-8 and in
+// CP949) and the curve as the tests know them apart from the code.
+#pragma once
+
+#include <string_view>
+
+namespace expected {{
+
+struct level_run {{
+  int level, first, last;
+}};
+
+// Every level up to 77, with its change point and its last value.
+inline constexpr level_run curve[] = {{
+{runs},
+}};
+
+// The values that the dialogue accepts.
+inline constexpr int lowest_value = {LOWEST};
+inline constexpr int highest_value = {HIGHEST};
+
+// Each text as texts.json has it: {{name}} a number filled in, {{name:<10}} one
+// filled with blanks to ten characters.
+{"".join(sets)}
+}}  // namespace expected
+"""
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[1] != "header":
+        sys.exit(__doc__)
+    # Ninja makes the output's folder, Make does not.
+    os.makedirs(os.path.dirname(os.path.abspath(sys.argv[2])), exist_ok=True)
+    with open(sys.argv[2], "w", encoding="utf-8", newline="\n") as out:
+        out.write(header())

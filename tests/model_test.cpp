@@ -4,9 +4,12 @@
 
 #include <climits>
 
-#include "curve.hpp"
+#include "expected_facts.hpp"
 
 namespace {
+
+using expected::curve;
+using expected::level_run;
 
 // Hides a value from the optimiser, so that the logarithm runs in the library at
 // run time instead of being folded by the compiler.

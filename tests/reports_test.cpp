@@ -4,11 +4,14 @@
 #include <string>
 
 #include "capture.hpp"
-#include "curve.hpp"
+#include "expected.hpp"
 #include "reports/change_table.hpp"
 #include "reports/rate_report.hpp"
+#include "same_text.hpp"
 
 namespace {
+
+using namespace expected;
 
 std::string rate_report(int red) {
   capture cap;
@@ -19,30 +22,25 @@ std::string rate_report(int red) {
 TEST(en_return, writes_the_run_and_the_next_change_point_of_each_level) {
   for (const level_run& run : curve) {
     SCOPED_TRACE(run.level);
-    EXPECT_EQ(rate_report(run.level), report_text(run.level, run.first, run.last));
+    EXPECT_SAME_TEXT(rate_report(run.level), report_text(run.level, run.first, run.last));
   }
 }
 
 TEST(en_return, writes_an_empty_run_for_level_0) {
-  EXPECT_EQ(rate_report(0), report_text(0, 0, 0));
+  EXPECT_SAME_TEXT(rate_report(0), report_text(0, 0, 0));
 }
 
 TEST(endure_table, lists_every_change_point_with_the_level_at_column_11) {
-  // Every change point up to 500, and last the row of 500 itself.
-  const auto row = [](int value, int level) {
-    std::string line = std::to_string(value);
-    line.resize(10, ' ');
-    return line + std::to_string(level) + "%\n";
-  };
-  std::string expected = "\n변화기점 상태이상 지속시간 감소율\n";
+  // Every change point up to the highest value, and last the row of that value.
+  std::string table = "\n" + std::string(utf8::table_heading) + "\n";
   for (const level_run& run : curve) {
-    if (run.first <= 500) expected += row(run.first, run.level);
+    if (run.first <= highest_value) table += table_row(run.first, run.level);
   }
-  expected += row(500, run_of(500).level) + "\n";
+  table += table_row(highest_value, run_of(highest_value).level) + "\n";
 
   capture cap;
   endure_table(cap.out, texts_utf8::report);
-  EXPECT_EQ(cap.text(), expected);
+  EXPECT_SAME_TEXT(cap.text(), table);
 }
 
 }  // namespace
