@@ -5,8 +5,8 @@ UTF-8 and encoded by Python's own codecs, so together these suites check the
 CP949 bytes of every text the program has.
 """
 
+import contextlib
 import os
-import select
 import signal
 import subprocess
 import sys
@@ -17,6 +17,7 @@ import unittest
 from built import EMULATOR, LINE_END, PROGRAMS, TARGET, encoded
 from expected import (ADD, BASE, CONVERSATION, INTRO, NOT_INTEGER, RANGE, TABLE, WORKED_INPUT, WORKED_OUTPUT,
                       decrease, dialogue, increase, report, sum_line)
+from output import assert_output, read_until
 
 SANITIZED = bool(os.environ.get("RESIST_SANITIZED"))
 
@@ -26,14 +27,21 @@ def run(program, data, args=(), env=None):
     return subprocess.run(EMULATOR + [program, *args], input=data, capture_output=True, timeout=60, env=env)
 
 
+def assert_writes(test, program, typed, written, args=(), env=None):
+    """Asserts that program, fed typed, writes the text written in its own
+    encoding and ends with status 0."""
+    encoding = next(own for own, path in PROGRAMS.items() if path == program)
+    done = run(program, typed, args, env)
+    assert_output(test, done.stdout, encoded(written, encoding), encoding, typed, os.path.basename(program))
+    test.assertEqual(done.returncode, 0, done.stderr)
+
+
 def assert_both_write(test, typed, written, env=None):
     """Asserts that each program, fed typed, writes written in its own encoding
     and ends with status 0."""
     for encoding, program in PROGRAMS.items():
         with test.subTest(program=encoding):
-            done = run(program, typed, env=env)
-            test.assertEqual(done.returncode, 0)
-            test.assertEqual(done.stdout, encoded(written, encoding))
+            assert_writes(test, program, typed, written, env=env)
 
 
 class worked_dialogue(unittest.TestCase):
@@ -45,15 +53,14 @@ class worked_dialogue(unittest.TestCase):
         # the table's bytes and line feeds with each line end a single line feed.
         extra = len(LINE_END) - 1
         dialogue = run(PROGRAMS["cp949"], WORKED_INPUT).stdout
-        self.assertEqual(dialogue.count(b"\n"), 87)
+        self.assertEqual(dialogue.count(b"\n"), 87, "line feeds in the worked dialogue")
         around = len(encoded(INTRO + BASE, "cp949"))
         table = run(PROGRAMS["cp949"], b"0").stdout[around:-len(encoded(BASE, "cp949"))]
-        self.assertEqual(table.count(b"\n"), 61)
-        self.assertEqual(len(table) - 61 * extra, 846)
+        self.assertEqual(table.count(b"\n"), 61, "line feeds in the table")
+        self.assertEqual(len(table) - 61 * extra, 846, "bytes in the table")
 
     def test_ignores_command_line_arguments(self):
-        done = run(PROGRAMS["cp949"], WORKED_INPUT, args=["0", "--help", "-v", "500"])
-        self.assertEqual(done.stdout, encoded(WORKED_OUTPUT, "cp949"))
+        assert_writes(self, PROGRAMS["cp949"], WORKED_INPUT, WORKED_OUTPUT, args=["0", "--help", "-v", "500"])
 
 
 class texts(unittest.TestCase):
@@ -75,27 +82,25 @@ class texts(unittest.TestCase):
 
 class decisions(unittest.TestCase):
     def test_a_sum_of_0_is_resistance_0_and_halves_round_away_from_zero(self):
-        done = run(PROGRAMS["cp949"], b"100 -100 248 21 0 248 -247 0 18 -15")
-        self.assertEqual(done.stdout, encoded(
-            INTRO + BASE + report(57, 100, 108)
-            + ADD + sum_line(0) + report(0, 0, 0) + increase("132.56")
-            + ADD + sum_line(248) + report(68, 248, 268) + decrease("68.00")
-            + ADD + sum_line(269) + report(69, 269, 291) + decrease("3.13")
-            + ADD + "\n"
-            + BASE + report(68, 248, 268)
-            + ADD + sum_line(1) + report(1, 1, 1) + increase("209.38")
-            + ADD + "\n"
-            + BASE + report(36, 18, 19)
-            + ADD + sum_line(3) + report(14, 3, 3) + increase("34.38")
-            + ADD, "cp949"))
+        assert_writes(self, PROGRAMS["cp949"], b"100 -100 248 21 0 248 -247 0 18 -15",
+                      INTRO + BASE + report(57, 100, 108)
+                      + ADD + sum_line(0) + report(0, 0, 0) + increase("132.56")
+                      + ADD + sum_line(248) + report(68, 248, 268) + decrease("68.00")
+                      + ADD + sum_line(269) + report(69, 269, 291) + decrease("3.13")
+                      + ADD + "\n"
+                      + BASE + report(68, 248, 268)
+                      + ADD + sum_line(1) + report(1, 1, 1) + increase("209.38")
+                      + ADD + "\n"
+                      + BASE + report(36, 18, 19)
+                      + ADD + sum_line(3) + report(14, 3, 3) + increase("34.38")
+                      + ADD)
 
     def test_an_amount_beyond_32_bits_leaves_the_value_as_it_was(self):
-        done = run(PROGRAMS["utf-8"], b"500 99999999999 2147483648 -4294967296 -1")
-        self.assertEqual(done.stdout, encoded(
-            INTRO + BASE + report(76, 478, 517)
-            + ADD + RANGE + ADD + RANGE + ADD + RANGE
-            + ADD + sum_line(499) + report(76, 478, 517) + decrease("0.00")
-            + ADD, "utf-8"))
+        assert_writes(self, PROGRAMS["utf-8"], b"500 99999999999 2147483648 -4294967296 -1",
+                      INTRO + BASE + report(76, 478, 517)
+                      + ADD + RANGE + ADD + RANGE + ADD + RANGE
+                      + ADD + sum_line(499) + report(76, 478, 517) + decrease("0.00")
+                      + ADD)
 
 
 def diagnostic(program, what, reason):
@@ -114,7 +119,7 @@ class failures(unittest.TestCase):
         finally:
             os.close(folder)
         self.assertEqual(done.returncode, 1)
-        self.assertEqual(done.stdout, encoded(INTRO + BASE, "utf-8"))
+        assert_output(self, done.stdout, encoded(INTRO + BASE, "utf-8"), "utf-8", what="the output before the read")
         reason = "Incorrect function" if TARGET == "windows" else "Is a directory"
         self.assertEqual(done.stderr, diagnostic(program, "cannot read the input", reason))
 
@@ -169,8 +174,7 @@ class streams(unittest.TestCase):
                                (mark, {"utf-8": INTRO + BASE, "cp949": dialogue(b"?")})]:
             for encoding, text in written.items():
                 with self.subTest(typed=typed, program=encoding):
-                    done = run(PROGRAMS[encoding], typed)
-                    self.assertEqual((done.returncode, done.stdout), (0, encoded(text, encoding)))
+                    assert_writes(self, PROGRAMS[encoding], typed, text)
 
     def test_an_input_file_far_larger_than_a_read_is_taken_whole(self):
         # A file gives a read as much as it asks for (a pipe, only what it
@@ -182,7 +186,9 @@ class streams(unittest.TestCase):
                 with self.subTest(program=encoding):
                     file.seek(0)
                     done = subprocess.run(EMULATOR + [program], stdin=file, capture_output=True, timeout=60)
-                    self.assertEqual((done.returncode, done.stdout), (0, encoded(dialogue(typed), encoding)))
+                    assert_output(self, done.stdout, encoded(dialogue(typed), encoding), encoding, typed,
+                                  os.path.basename(program))
+                    self.assertEqual(done.returncode, 0, done.stderr)
 
     @unittest.skipIf(EMULATOR, "O_NONBLOCK is a POSIX flag")
     def test_a_non_blocking_output_with_a_reader_that_pauses_gets_every_byte(self):
@@ -196,31 +202,12 @@ class streams(unittest.TestCase):
             child.stdin.flush()
             time.sleep(0.5)  # the pipe fills, and the program must wait for room
             # The input stays open, with nothing more in it, until every answer is out.
-            got = read_expected(read_end, expected, 10)
+            got = read_until(read_end, expected, 10)
             child.stdin.close()
             with os.fdopen(read_end, "rb") as out:
                 got += out.read()
             self.assertEqual(child.wait(timeout=30), 0)
-        self.assertEqual(got, expected)
-
-
-def read_expected(stream, expected, seconds):
-    """Reads from a pipe or terminal until as many bytes as expected have come, the
-    output ends or the time is up; returns what came, for the caller to compare."""
-    got = b""
-    deadline = time.monotonic() + seconds
-    while len(got) < len(expected):
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([stream], [], [], left)[0]:
-            break
-        try:
-            chunk = os.read(stream, 65536)
-        except OSError:  # a terminal whose other side has closed
-            break
-        if not chunk:
-            break
-        got += chunk
-    return got
+        assert_output(self, got, expected, "utf-8", typed)
 
 
 # Slower than this, a person would notice. An emulator (Wine, node) and the
@@ -233,17 +220,19 @@ class interaction(unittest.TestCase):
         with subprocess.Popen(EMULATOR + [PROGRAMS["utf-8"]], stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE) as child:
             try:
-                def receive(text, seconds=5):
-                    got = read_expected(child.stdout.fileno(), encoded(text, "utf-8"), seconds)
-                    return got.decode("utf-8").replace(LINE_END, "\n")
+                def receive(text, typed=None, seconds=5):
+                    """Asserts that text comes next, every byte of it."""
+                    want = encoded(text, "utf-8")
+                    got = read_until(child.stdout.fileno(), want, seconds)
+                    assert_output(self, got, want, "utf-8", typed, "the answer")
 
-                self.assertEqual(receive(INTRO + BASE, 30), INTRO + BASE)
+                receive(INTRO + BASE, seconds=30)
                 slowest = 0.0
                 for typed, answer in CONVERSATION:
                     started = time.monotonic()
                     child.stdin.write(typed.encode("utf-8") + b"\n")
                     child.stdin.flush()
-                    self.assertEqual(receive(answer), answer)
+                    receive(answer, typed.encode("utf-8"))
                     slowest = max(slowest, time.monotonic() - started)
                 self.assertLess(slowest, ANSWER_BOUND)
                 print(f"slowest answer through pipes: {slowest * 1000:.1f} ms", file=sys.stderr)
@@ -260,38 +249,58 @@ def locale_environment(**settings):
     return {name: value for name, value in os.environ.items() if name not in names} | settings
 
 
+@contextlib.contextmanager
+def at_a_terminal(program, environment, terminal_in=True, terminal_out=True, non_blocking=False):
+    """Runs program with a new pseudo-terminal as its standard error and as its
+    standard input, output or both (a pipe for the other), left non-blocking if
+    asked; yields the child and the terminal's other side, and ends the child
+    afterwards. Skips the test where no pseudo-terminal can be opened."""
+    import pty
+    try:
+        master, slave = pty.openpty()
+    except OSError as error:
+        raise unittest.SkipTest(f"no pseudo-terminal can be opened here: {error}")
+    os.set_blocking(slave, not non_blocking)
+    child = subprocess.Popen([program], env=environment, stderr=slave,
+                             stdin=slave if terminal_in else subprocess.PIPE,
+                             stdout=slave if terminal_out else subprocess.PIPE)
+    os.close(slave)
+    try:
+        yield child, master
+    finally:
+        child.kill()
+        child.wait()
+        os.close(master)
+
+
+def shown_at(text, encoding):
+    """The bytes a terminal that shows encoding gets for text, each line end as CR LF."""
+    return text.replace("\n", "\r\n").encode(encoding)
+
+
 def talk_at_a_terminal(test, program, environment, encoding, conversation, non_blocking=False):
     """Runs program at a pseudo-terminal that shows encoding, types each entry of
     conversation once its prompt is there, compares every byte shown, the echo of
     the typing included, then ends the input with Ctrl-D. Returns the slowest answer."""
-    import pty
-    master, slave = pty.openpty()
-    os.set_blocking(slave, not non_blocking)
-    child = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave, env=environment)
-    os.close(slave)
-    try:
-        def shows(text, seconds=5):
+    with at_a_terminal(program, environment, non_blocking=non_blocking) as (child, master):
+        def shows(text, typed=None, seconds=5):
             """Asserts that the terminal shows text next, every byte of it."""
-            screen = text.replace("\n", "\r\n").encode(encoding)
-            test.assertEqual(read_expected(master, screen, seconds), screen)
+            screen = shown_at(text, encoding)
+            assert_output(test, read_until(master, screen, seconds), screen, encoding, typed, "the terminal")
 
         shows(INTRO + BASE)
         slowest = 0.0
         for typed, answer in conversation:
             started = time.monotonic()
             os.write(master, typed.encode(encoding) + b"\r")  # Enter, as a terminal sends it
-            shows(typed + "\n" + answer)
+            shows(typed + "\n" + answer, typed.encode(encoding))
             slowest = max(slowest, time.monotonic() - started)
         os.write(master, b"\x04")  # Ctrl-D at the prompt
         ended = time.monotonic()
-        shows("\n", 1)
+        shows("\n", b"\x04", 1)
         test.assertEqual(child.wait(timeout=1), 0)
         test.assertLess(time.monotonic() - ended, 1.0)
         return slowest
-    finally:
-        child.kill()
-        child.wait()
-        os.close(master)
 
 
 def korean_locale_without_a_named_set(folder):
@@ -352,15 +361,10 @@ class terminals(unittest.TestCase):
                                        CONVERSATION)
 
     def test_while_it_waits_at_a_non_blocking_terminal_it_takes_no_time(self):
-        import pty
-        master, slave = pty.openpty()
-        os.set_blocking(slave, False)
-        child = subprocess.Popen([PROGRAMS["utf-8"]], stdin=slave, stdout=slave, stderr=slave,
-                                 env=locale_environment(LANG="C.UTF-8"))
-        os.close(slave)
-        try:
-            screen = (INTRO + BASE).replace("\n", "\r\n").encode("utf-8")
-            self.assertEqual(read_expected(master, screen, 5), screen)
+        with at_a_terminal(PROGRAMS["utf-8"], locale_environment(LANG="C.UTF-8"), non_blocking=True) as (child,
+                                                                                                       master):
+            screen = shown_at(INTRO + BASE, "utf-8")
+            assert_output(self, read_until(master, screen, 5), screen, what="the terminal")
             stat = f"/proc/{child.pid}/stat"
             if not os.path.exists(stat):
                 self.skipTest("no /proc to read the program's time from")
@@ -374,44 +378,26 @@ class terminals(unittest.TestCase):
             time.sleep(2)
             spent = cpu_seconds() - before
             self.assertLess(spent, 0.1, f"{spent:.2f} s of CPU in 2 s of waiting")
-        finally:
-            child.kill()
-            child.wait()
-            os.close(master)
 
     def test_a_pipe_in_and_a_terminal_out_shows_the_terminals_encoding_and_the_reverse_the_programs(self):
-        import pty
-        typed = "100\n10\n"
+        typed = b"100\n10\n"
+        environment = locale_environment(LANG="C.UTF-8")
         for own, program in PROGRAMS.items():
             with self.subTest(program=os.path.basename(program), input="a pipe", output="a terminal"):
-                master, slave = pty.openpty()
-                child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=slave, stderr=slave,
-                                         env=locale_environment(LANG="C.UTF-8"))
-                os.close(slave)
-                try:
-                    child.stdin.write(typed.encode("ascii"))
+                with at_a_terminal(program, environment, terminal_in=False) as (child, master):
+                    child.stdin.write(typed)
                     child.stdin.close()
                     # No echo: the terminal shows only what the program writes,
                     # and, the input at its end, a last line end for the shell.
-                    shown = (dialogue(typed.encode("ascii")) + "\n").replace("\n", "\r\n").encode("utf-8")
-                    self.assertEqual(read_expected(master, shown, 5), shown)
+                    shown = shown_at(dialogue(typed) + "\n", "utf-8")
+                    assert_output(self, read_until(master, shown, 5), shown, "utf-8", typed, "the terminal")
                     self.assertEqual(child.wait(timeout=5), 0)
-                finally:
-                    child.kill()
-                    os.close(master)
             with self.subTest(program=os.path.basename(program), input="a terminal", output="a pipe"):
-                master, slave = pty.openpty()
-                child = subprocess.Popen([program], stdin=slave, stdout=subprocess.PIPE, stderr=slave,
-                                         env=locale_environment(LANG="C.UTF-8"))
-                os.close(slave)
-                try:
+                with at_a_terminal(program, environment, terminal_out=False) as (child, master):
                     os.write(master, b"100\r10\r\x04")
                     out = child.stdout.read()
                     self.assertEqual(child.wait(timeout=5), 0)
-                    self.assertEqual(out, dialogue(typed.encode("ascii")).encode(own))
-                finally:
-                    child.kill()
-                    os.close(master)
+                    assert_output(self, out, dialogue(typed).encode(own), own, typed, "the pipe")
 
     def test_an_installed_locale_says_its_character_set_where_its_name_does_not(self):
         with tempfile.TemporaryDirectory() as folder:

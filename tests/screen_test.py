@@ -16,11 +16,11 @@ import shlex
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from built import EMULATOR, PROGRAMS, TARGET, encoded
 from expected import BASE, CONVERSATION, INTRO, dialogue
+from output import assert_output, wait_for
 
 WINDOWS = TARGET == "windows"
 # What the program in the pane is started with: a UTF-8 locale, or none.
@@ -29,19 +29,27 @@ LOCALES = {"LANG=C.UTF-8": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF
 _sessions = itertools.count()
 
 
+# A screen that cannot become the one expected is taken as final once it has
+# stood this long: a console under Wine may draw a line in more than one go.
+SETTLED = 2
+
+
 def lines(text):
     """The screen's lines for text, as capture-pane gives them."""
     return [line.rstrip() for line in text.split("\n")]
 
 
-def waited(get, expected, seconds):
-    """Returns what get() returns once it is expected, or when the time is up."""
-    deadline = time.monotonic() + seconds
-    while True:
-        got = get()
-        if got == expected or time.monotonic() > deadline:
-            return got
-        time.sleep(0.05)
+def could_become(shown, expected):
+    """Whether a screen of the lines shown may yet show expected, as more is written."""
+    if len(shown) > len(expected):
+        return False
+    return not shown or (shown[:-1] == expected[:len(shown) - 1] and expected[len(shown) - 1].startswith(shown[-1]))
+
+
+def assert_file_gets(test, path, expected, seconds, typed=None, encoding="utf-8"):
+    """Asserts that the file at path comes to hold the bytes expected, in time."""
+    got = wait_for(path.read_bytes, expected, seconds, expected.startswith)
+    assert_output(test, got, expected, encoding, typed, "the file")
 
 
 class terminal:
@@ -65,9 +73,10 @@ class terminal:
             shown.pop()
         return shown
 
-    def wait_for(self, expected, seconds):
-        """Returns the screen once it shows expected, or when the time is up."""
-        return waited(self.screen, expected, seconds)
+    def assert_shows(self, test, expected, seconds, typed=None):
+        """Asserts that the screen comes to show the lines expected, in time."""
+        shown = wait_for(self.screen, expected, seconds, lambda got: could_become(got, expected), SETTLED)
+        assert_output(test, "\n".join(shown), "\n".join(expected), typed=typed, what="the screen")
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
@@ -85,12 +94,11 @@ class screen(unittest.TestCase):
                 term = terminal(setting + EMULATOR + [program])
                 self.addCleanup(term.close)
                 transcript = INTRO + BASE
-                self.assertEqual(term.wait_for(lines(transcript), 60), lines(transcript))
+                term.assert_shows(self, lines(transcript), 60)
                 for typed, answer in CONVERSATION:
                     transcript += typed + "\n" + answer
                     term.type(typed)
-                    self.assertEqual(term.wait_for(lines(transcript), 10), lines(transcript),
-                                     f"after typing {typed!r}")
+                    term.assert_shows(self, lines(transcript), 10, typed.encode("utf-8"))
 
     def test_a_pipe_in_and_the_terminal_out_leave_the_shell_a_line_of_its_own(self):
         typed = "100\n10\n"
@@ -100,8 +108,8 @@ class screen(unittest.TestCase):
                 term = terminal(["sh", "-c", f"printf {shlex.quote(typed)} | {run}; echo '[ended]'"])
                 self.addCleanup(term.close)
                 # No echo: only what the program writes, then the shell's line.
-                shown = lines(dialogue(typed.encode("ascii")) + "\n[ended]")
-                self.assertEqual(term.wait_for(shown, 60), shown)
+                term.assert_shows(self, lines(dialogue(typed.encode("ascii")) + "\n[ended]"), 60,
+                                  typed.encode("ascii"))
 
     def test_the_terminal_in_and_a_file_out_get_the_programs_own_bytes_each_prompt_before_its_read(self):
         for own, program in PROGRAMS.items():
@@ -114,20 +122,18 @@ class screen(unittest.TestCase):
                 term = terminal(["sh", "-c", f"{run} > {shlex.quote(str(out))}; echo '[ended]'"])
                 self.addCleanup(term.close)
                 written, echoed = INTRO + BASE, []
-                expected = encoded(written, own)
-                self.assertEqual(waited(out.read_bytes, expected, 60), expected)
+                assert_file_gets(self, out, encoded(written, own), 60, encoding=own)
                 for typed, answer in CONVERSATION:
                     term.type(typed)
                     written += answer
                     echoed.append(typed)
-                    expected = encoded(written, own)
-                    self.assertEqual(waited(out.read_bytes, expected, 10), expected, f"after typing {typed!r}")
+                    assert_file_gets(self, out, encoded(written, own), 10, typed.encode("utf-8"), own)
                 # The terminal shows the typing alone.
-                self.assertEqual(term.wait_for(echoed, 10), echoed)
+                term.assert_shows(self, echoed, 10)
                 if not WINDOWS:  # Wine's console drops the Ctrl+Z that ends a Windows console's input
                     term.tmux("send-keys", "C-d")
-                    self.assertEqual(term.wait_for(echoed + ["[ended]"], 10), echoed + ["[ended]"])
-                    self.assertEqual(out.read_bytes(), expected, "nothing more at the end")
+                    term.assert_shows(self, echoed + ["[ended]"], 10, b"\x04")
+                    assert_output(self, out.read_bytes(), encoded(written, own), own, what="the file at the end")
 
 
 if __name__ == "__main__":

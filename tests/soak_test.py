@@ -16,6 +16,7 @@ import time
 import unittest
 
 import expected
+from output import assert_output
 
 PROGRAM = os.environ["RESIST_UTF8"]
 PEAK_MEMORY = os.environ["PEAK_MEMORY"]
@@ -56,12 +57,6 @@ def feed(pipe, data):
         pipe.close()
 
 
-def first_difference(got, want):
-    at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
-    return (f"first difference at byte {at} of {len(got)} (expected {len(want)}): "
-            f"got {got[max(0, at - 80):at + 80]!r}, expected {want[max(0, at - 80):at + 80]!r}")
-
-
 class soak(unittest.TestCase):
     def check(self, data):
         started = time.monotonic()
@@ -69,13 +64,13 @@ class soak(unittest.TestCase):
         print(f"  {len(data)} bytes in: {len(out)} bytes out, peak memory {peak / 2**20:.1f} MiB, "
               f"{time.monotonic() - started:.2f} s", flush=True)
         self.assertEqual(code, 0)
-        want = expected.dialogue(data).encode("utf-8")
-        self.assertTrue(out == want, first_difference(out, want))
+        assert_output(self, out, expected.dialogue(data).encode("utf-8"), "utf-8", data)
         if not SANITIZED:
             self.assertLess(peak, PEAK_MEMORY_BOUND)
 
     def test_the_model_writes_the_worked_dialogue(self):
-        self.assertEqual(expected.dialogue(expected.WORKED_INPUT), expected.WORKED_OUTPUT)
+        assert_output(self, expected.dialogue(expected.WORKED_INPUT), expected.WORKED_OUTPUT,
+                      typed=expected.WORKED_INPUT, what="the model")
 
     def test_a_200_mb_line_of_letters(self):
         self.check(b"100\n" + b"x" * (200 * MB) + b"\n10\n")
