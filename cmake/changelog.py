@@ -1,7 +1,10 @@
 """Reads the project's changelog, CHANGELOG.md, whose entries each begin with a
 heading "## <version> - <yyyy-mm-dd>", newest first, and list the changes as
-items ("- ", continued on lines indented by two blanks).
+items ("- ", continued on lines indented by two blanks). The build and the
+tests read it here alone.
 
+    python3 changelog.py version CHANGELOG.md
+        prints the newest entry's version
     python3 changelog.py date CHANGELOG.md
         prints the newest entry's day as seconds since 1970 (its midnight, UTC)
     python3 changelog.py debian CHANGELOG.md PACKAGE MAINTAINER OUTPUT
@@ -23,8 +26,11 @@ def entries(path):
         for number, line in enumerate(changelog.read().splitlines(), 1):
             heading = HEADING.match(line)
             if heading:
-                day = datetime.datetime.strptime(heading["day"], "%Y-%m-%d").replace(tzinfo=datetime.timezone.utc)
-                found.append((heading["version"], day, []))
+                try:
+                    day = datetime.datetime.strptime(heading["day"], "%Y-%m-%d")
+                except ValueError:
+                    sys.exit(f"{path}:{number}: {heading['day']} is no day of the calendar")
+                found.append((heading["version"], day.replace(tzinfo=datetime.timezone.utc), []))
             elif found and line.strip():
                 if not line.startswith(("- ", "  ")):
                     sys.exit(f"{path}:{number}: an entry holds items (\"- \") and their indented lines only")
@@ -46,9 +52,17 @@ def debian(found, package, maintainer):
     return "".join(text).removesuffix("\n")
 
 
+def newest(path):
+    """Returns the newest entry's version and its day, midnight in UTC."""
+    version, day, _ = entries(path)[0]
+    return version, day
+
+
 if __name__ == "__main__":
-    if sys.argv[1] == "date":
-        print(int(entries(sys.argv[2])[0][1].timestamp()))
+    if sys.argv[1] == "version":
+        print(newest(sys.argv[2])[0])
+    elif sys.argv[1] == "date":
+        print(int(newest(sys.argv[2])[1].timestamp()))
     elif sys.argv[1] == "debian":
         changelog, package, maintainer, output = sys.argv[2:]
         with open(output, "w", encoding="utf-8", newline="\n") as out:

@@ -75,7 +75,6 @@ file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/debian)
 execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/changelog.py debian
     ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_NAME} ${RESIST_MAINTAINER} ${debian_changelog}
   COMMAND_ERROR_IS_FATAL ANY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/changelog.py)
 
 # Every file in a package carries one time, so that two builds of one source
 # give the same bytes: SOURCE_DATE_EPOCH where the builder sets it, else the

@@ -26,6 +26,7 @@ import shlex
 import shutil
 import stat
 import subprocess
+import sys
 import tarfile
 import tempfile
 import time
@@ -42,10 +43,12 @@ with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as licence_file:
     LICENCE = licence_file.read()
 with open(os.path.join(SOURCE, "CHANGELOG.md"), encoding="utf-8") as changelog_file:
     CHANGELOG = changelog_file.read()
-# The newest release: its version, and its day as the time of every packed file.
-_RELEASE = re.search(r"^## ([0-9.]+) - (\d{4}-\d{2}-\d{2})$", CHANGELOG, re.M)
-VERSION = _RELEASE.group(1)
-RELEASE_TIME = int(datetime.datetime.fromisoformat(_RELEASE.group(2)).replace(tzinfo=datetime.timezone.utc).timestamp())
+# The newest release, as the build reads it: its version, and its day as the
+# time of every packed file.
+sys.path.insert(0, os.path.join(SOURCE, "cmake"))
+import changelog
+VERSION, _RELEASE_DAY = changelog.newest(os.path.join(SOURCE, "CHANGELOG.md"))
+RELEASE_TIME = int(_RELEASE_DAY.timestamp())
 
 
 # The compiler the build was made with, given to the builds the tests make.
@@ -167,7 +170,7 @@ class installed_tree(unittest.TestCase):
                 for heading in ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS"]:
                     self.assertIn(f"\n{heading}\n", shown)
                 self.assertIn("resist-utf8", shown)
-                self.assertRegex(shown, rf"resist {re.escape(VERSION)} +{_RELEASE.group(2)}")
+                self.assertRegex(shown, rf"resist {re.escape(VERSION)} +{_RELEASE_DAY:%Y-%m-%d}")
 
         documents = os.path.join(top, "share", "doc", "resist")
         if debian:
@@ -175,8 +178,8 @@ class installed_tree(unittest.TestCase):
             with open(os.path.join(documents, "copyright"), encoding="utf-8") as copyright_file:
                 self.assertEqual(copyright_file.read(), LICENCE)
             assert_gzipped_as_debian_does(self, os.path.join(documents, "changelog.gz"))
-            with gzip.open(os.path.join(documents, "changelog.gz"), "rt", encoding="utf-8") as changelog:
-                self.assertEqual(changelog.readline(), f"resist ({VERSION}) unstable; urgency=medium\n")
+            with gzip.open(os.path.join(documents, "changelog.gz"), "rt", encoding="utf-8") as debian_changelog:
+                self.assertEqual(debian_changelog.readline(), f"resist ({VERSION}) unstable; urgency=medium\n")
         else:
             self.assertEqual(sorted(os.listdir(documents)), ["CHANGELOG.md", "LICENSE"])
             for name, text in [("LICENSE", LICENCE), ("CHANGELOG.md", CHANGELOG)]:
