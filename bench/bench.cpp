@@ -111,14 +111,9 @@ void report_searches(benchmark::State& state) {
 constexpr int ratio_repetitions = 15;
 
 // The fastest repetition: on a shared machine noise only ever adds time.
-double fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
-BENCHMARK(report_searches)
-    ->Repetitions(ratio_repetitions)
-    ->ComputeStatistics("min", fastest)
-    ->ReportAggregatesOnly();
+BENCHMARK(report_searches)->Repetitions(ratio_repetitions)->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
 
 void rate_report_level_57(benchmark::State& state) {
   null_writer sink;
@@ -193,8 +188,8 @@ int main(int argc, char** argv) {
   const double searches = reporter.fastest("report_searches");
   const double answers = reporter.fastest("answered_additional_entries");
   if (searches > 0 && answers > 0) {
-    std::printf("answered entry / its two inverse searches (fastest of %d each): %.3f\n",
-                ratio_repetitions, answers / searches);
+    std::printf("answered entry / its two inverse searches (fastest of %d each): %.3f\n", ratio_repetitions,
+                answers / searches);
   }
   return 0;
 }

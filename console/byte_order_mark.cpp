@@ -19,8 +19,7 @@ reader::fill_fn skipping_byte_order_mark(reader::fill_fn fill) {
     // A pipe may hand the mark over a byte at a time: read on while what came
     // is the mark's beginning.
     std::size_t size = fill(data, capacity);
-    while (size > 0 && size < byte_order_mark.size() &&
-           byte_order_mark.starts_with(std::string_view(data, size))) {
+    while (size > 0 && size < byte_order_mark.size() && byte_order_mark.starts_with(std::string_view(data, size))) {
       const std::size_t more = fill(data + size, capacity - size);
       if (more == 0) {
         ended = true;

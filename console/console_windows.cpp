@@ -13,11 +13,11 @@ namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
 static_assert(win32::invalid_function == ERROR_INVALID_FUNCTION && win32::access_denied == ERROR_ACCESS_DENIED &&
-              win32::invalid_handle == ERROR_INVALID_HANDLE && win32::write_fault == ERROR_WRITE_FAULT &&
-              win32::handle_eof == ERROR_HANDLE_EOF && win32::handle_disk_full == ERROR_HANDLE_DISK_FULL &&
-              win32::broken_pipe == ERROR_BROKEN_PIPE && win32::disk_full == ERROR_DISK_FULL &&
-              win32::no_data == ERROR_NO_DATA && win32::pipe_not_connected == ERROR_PIPE_NOT_CONNECTED &&
-              win32::operation_aborted == ERROR_OPERATION_ABORTED,
+                  win32::invalid_handle == ERROR_INVALID_HANDLE && win32::write_fault == ERROR_WRITE_FAULT &&
+                  win32::handle_eof == ERROR_HANDLE_EOF && win32::handle_disk_full == ERROR_HANDLE_DISK_FULL &&
+                  win32::broken_pipe == ERROR_BROKEN_PIPE && win32::disk_full == ERROR_DISK_FULL &&
+                  win32::no_data == ERROR_NO_DATA && win32::pipe_not_connected == ERROR_PIPE_NOT_CONNECTED &&
+                  win32::operation_aborted == ERROR_OPERATION_ABORTED,
               "the codes are winerror.h's");
 
 [[noreturn]] void fail_with(std::string_view what, DWORD error) { fail(what, failure_reason(error)); }

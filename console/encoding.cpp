@@ -42,8 +42,7 @@ std::string terminal_codeset(const environment_fn& environment, const installed_
 
 text_encoding terminal_encoding(std::string_view codeset, text_encoding own) {
   const std::string set = plain(codeset);
-  if (set == "utf8" || set.empty() || set == "ansix3.41968" || set == "usascii" || set == "ascii" ||
-      set == "646") {
+  if (set == "utf8" || set.empty() || set == "ansix3.41968" || set == "usascii" || set == "ascii" || set == "646") {
     return text_encoding::utf8;
   }
   if (set == "cp949" || set == "euckr" || set == "uhc") return text_encoding::cp949;

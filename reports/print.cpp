@@ -14,8 +14,7 @@ void write_fixed2(writer& out, float value) {
   // double and llround sees the true value: halves are real halves.
   const long long hundredths = std::llround(static_cast<double>(value) * 100.0);
   const unsigned long long magnitude =
-      hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
-                     : static_cast<unsigned long long>(hundredths);
+      hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths) : static_cast<unsigned long long>(hundredths);
   char digits[32];
   char* p = digits;
   if (std::signbit(value)) *p++ = '-';  // as printf, which writes -0.00 too
@@ -30,8 +29,7 @@ void write_fixed2(writer& out, float value) {
 void print_args(writer& out, std::string_view format, std::initializer_list<print_arg> args) {
   const print_arg* arg = args.begin();
   std::size_t literal = 0;
-  for (std::size_t at = format.find('%'); at != std::string_view::npos;
-       at = format.find('%', literal)) {
+  for (std::size_t at = format.find('%'); at != std::string_view::npos; at = format.find('%', literal)) {
     out.write(format.substr(literal, at - literal));
     // Each conversion takes its argument, as format_string checked: the argument
     // tells which it is.

@@ -12,9 +12,7 @@ namespace {
 // fill, takes through skipping_byte_order_mark.
 std::string read_through(std::string_view input, std::size_t chunk) {
   source src(input, chunk);
-  reader in(skipping_byte_order_mark([&src](char* data, std::size_t capacity) {
-    return src.fill(data, capacity);
-  }));
+  reader in(skipping_byte_order_mark([&src](char* data, std::size_t capacity) { return src.fill(data, capacity); }));
   std::string taken;
   for (int c = in.peek(); c != -1; c = in.peek()) {
     taken += static_cast<char>(c);
@@ -25,6 +23,7 @@ std::string read_through(std::string_view input, std::size_t chunk) {
 }
 
 TEST(skipping_byte_order_mark, skips_a_mark_at_the_start_and_nothing_else) {
+  // clang-format off
   const struct {
     std::string_view input, expected;
   } cases[] = {
@@ -40,6 +39,7 @@ TEST(skipping_byte_order_mark, skips_a_mark_at_the_start_and_nothing_else) {
       {"", ""},
       {"7", "7"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     for (std::size_t chunk : {1u, 2u, 3u, 4u, 16384u}) {
       SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(c.input)) << " in chunks of " << chunk);

@@ -64,12 +64,12 @@ TEST(run_dialogue, writes_only_the_introduction_and_a_prompt_on_empty_input) {
 
 TEST(run_dialogue, answers_bad_input_with_a_message_and_asks_again_in_the_same_state) {
   EXPECT_SAME_TEXT(after_intro("abc\n100\n- 7\n0x1F\n"),
-            base_prompt + not_an_integer + "\n" +      //
-            base_prompt + report_of(100) +               //
-            additional_prompt + not_an_integer + "\n" + //
-            additional_prompt + "\n" +                   // 0 of 0x1F: back to base entry
-            base_prompt + not_an_integer + "\n" +       // x1F
-            base_prompt);
+                   base_prompt + not_an_integer + "\n" +            //
+                       base_prompt + report_of(100) +               //
+                       additional_prompt + not_an_integer + "\n" +  //
+                       additional_prompt + "\n" +                   // 0 of 0x1F: back to base entry
+                       base_prompt + not_an_integer + "\n" +        // x1F
+                       base_prompt);
 }
 
 TEST(run_dialogue, keeps_the_current_value_across_bad_input) {
@@ -77,17 +77,16 @@ TEST(run_dialogue, keeps_the_current_value_across_bad_input) {
 }
 
 TEST(run_dialogue, takes_a_sum_of_0_as_resistance_0) {
-  EXPECT_SAME_TEXT(after_intro("100 -100 5"),
-            base_prompt + report_of(100) + additional_prompt + sum(0) + "\n" + report_text(0, 0, 0) + "\n" +
-                increase("132.56") + "\n" + additional_prompt + sum(5) + "\n" + report_of(5) + "\n" +
-                decrease("20.00") + "\n" + additional_prompt);
+  EXPECT_SAME_TEXT(after_intro("100 -100 5"), base_prompt + report_of(100) + additional_prompt + sum(0) + "\n" +
+                                                  report_text(0, 0, 0) + "\n" + increase("132.56") + "\n" +
+                                                  additional_prompt + sum(5) + "\n" + report_of(5) + "\n" +
+                                                  decrease("20.00") + "\n" + additional_prompt);
 }
 
 TEST(run_dialogue, rejects_values_outside_0_to_500_at_base_entry) {
   EXPECT_SAME_TEXT(after_intro("-1 601 99999999999 -2147483648 500"),
-            base_prompt + out_of_range + "\n" + base_prompt + out_of_range + "\n" +
-                base_prompt + out_of_range + "\n" + base_prompt + out_of_range + "\n" +
-                base_prompt + report_of(500) + additional_prompt);
+                   base_prompt + out_of_range + "\n" + base_prompt + out_of_range + "\n" + base_prompt + out_of_range +
+                       "\n" + base_prompt + out_of_range + "\n" + base_prompt + report_of(500) + additional_prompt);
 }
 
 TEST(run_dialogue, writes_the_sum_and_the_relative_change_of_each_amount) {
@@ -129,7 +128,8 @@ TEST(run_dialogue, writes_the_table_for_0_at_base_entry_and_never_the_introducti
   }
   EXPECT_EQ(tables, 3u);
   EXPECT_EQ(out.find(utf8::intro), std::string::npos);
-  const std::string end = table_row(expected::highest_value, run_of(expected::highest_value).level) + "\n" + base_prompt;
+  const std::string end =
+      table_row(expected::highest_value, run_of(expected::highest_value).level) + "\n" + base_prompt;
   EXPECT_ENDS_WITH_TEXT(out, end);
 }
 

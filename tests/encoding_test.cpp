@@ -21,9 +21,14 @@ TEST(locale_codeset, takes_what_follows_the_dot_up_to_a_modifier) {
   const struct {
     std::string_view name, expected;
   } cases[] = {
-      {"ko_KR.UTF-8", "UTF-8"}, {"en_US.utf8", "utf8"}, {"ko_KR.EUC-KR@x", "EUC-KR"},
-      {"C", ""},                {"POSIX", ""},          {"", ""},
-      {"ko_KR", ""},            {"de_DE@euro", ""},
+      {"ko_KR.UTF-8", "UTF-8"},
+      {"en_US.utf8", "utf8"},
+      {"ko_KR.EUC-KR@x", "EUC-KR"},
+      {"C", ""},
+      {"POSIX", ""},
+      {"", ""},
+      {"ko_KR", ""},
+      {"de_DE@euro", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,6 +63,7 @@ TEST(terminal_encoding, writes_what_the_locale_of_a_terminal_shows) {
 // locale name spells it, with what the UTF-8 program writes at a terminal that
 // shows it; the CP949 program checks the other way round.
 TEST(terminal_encoding, knows_every_name_of_the_sets_it_has_texts_for) {
+  // clang-format off
   const struct {
     std::string_view codeset;
     text_encoding expected_by_utf8, expected_by_cp949;
@@ -71,6 +77,7 @@ TEST(terminal_encoding, knows_every_name_of_the_sets_it_has_texts_for) {
       {"CP949", cp949, cp949},       {"UHC", cp949, cp949},  // Unified Hangul Code, CP949's other name
       {"ISO-8859-1", utf8, cp949},   {"KOI8-R", utf8, cp949},  // no texts in it: the program's own
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codeset);
     EXPECT_EQ(terminal_encoding(c.codeset, utf8), c.expected_by_utf8);

@@ -51,8 +51,8 @@ TEST(reduce_fn, gives_the_change_point_of_every_level_reached) {
 TEST(reduce_fn, gives_the_next_change_point_for_levels_never_reached) {
   const struct {
     int level, expected;
-  } cases[] = {{2, 2},  {8, 2},  {10, 3}, {13, 3}, {15, 4}, {16, 4}, {18, 5},
-               {19, 5}, {21, 6}, {23, 7}, {25, 8}, {28, 10}};
+  } cases[] = {{2, 2},  {8, 2},  {10, 3}, {13, 3}, {15, 4}, {16, 4},
+               {18, 5}, {19, 5}, {21, 6}, {23, 7}, {25, 8}, {28, 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     EXPECT_EQ(reduce_fn(at_run_time(c.level)), c.expected);
@@ -72,8 +72,8 @@ TEST(plus_eff, gives_exact_results_where_each_step_is_exact) {
     int ori, plus;
     float expected;
   } cases[] = {
-      {68, 69, 3.125f}, {68, 67, -3.125f}, {76, 1, -312.5f},
-      {40, 40, 0.0f},   {36, 38, 3.125f},  {36, 14, -34.375f}, {68, 1, -209.375f},
+      {68, 69, 3.125f}, {68, 67, -3.125f},  {76, 1, -312.5f},   {40, 40, 0.0f},
+      {36, 38, 3.125f}, {36, 14, -34.375f}, {68, 1, -209.375f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ori << " -> " << c.plus);
@@ -87,9 +87,8 @@ TEST(plus_eff, is_close_to_the_exact_ratio_elsewhere) {
     int ori, plus;
     double exact;
   } cases[] = {
-      {29, 30, 100.0 / 71},  {30, 29, -10.0 / 7},  {1, 76, 2500.0 / 33}, {57, 58, 100.0 / 43},
-      {75, 76, 4.0},
-      {58, 54, -400.0 / 42}, {1, 50, 4900.0 / 99}, {57, 0, -5700.0 / 43},
+      {29, 30, 100.0 / 71}, {30, 29, -10.0 / 7},   {1, 76, 2500.0 / 33}, {57, 58, 100.0 / 43},
+      {75, 76, 4.0},        {58, 54, -400.0 / 42}, {1, 50, 4900.0 / 99}, {57, 0, -5700.0 / 43},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ori << " -> " << c.plus);

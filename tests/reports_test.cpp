@@ -26,9 +26,7 @@ TEST(en_return, writes_the_run_and_the_next_change_point_of_each_level) {
   }
 }
 
-TEST(en_return, writes_an_empty_run_for_level_0) {
-  EXPECT_SAME_TEXT(rate_report(0), report_text(0, 0, 0));
-}
+TEST(en_return, writes_an_empty_run_for_level_0) { EXPECT_SAME_TEXT(rate_report(0), report_text(0, 0, 0)); }
 
 TEST(endure_table, lists_every_change_point_with_the_level_at_column_11) {
   // Every change point up to the highest value, and last the row of that value.

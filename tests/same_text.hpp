@@ -16,9 +16,11 @@ namespace same_text_detail {
 // where none begins there.
 inline std::size_t utf8_length(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead < 0xF5                  ? 4
-                                                                            : 0;
+  const std::size_t length = lead < 0x80                   ? 1
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
   if (length == 0 || length > text.size()) return 0;
   for (std::size_t k = 1; k < length; ++k) {
     if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;
@@ -74,8 +76,8 @@ inline testing::AssertionResult same_text(const char* got_expression, const char
                                      before.begin() + static_cast<std::ptrdiff_t>(line_start), before.end(),
                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
   auto failure = testing::AssertionFailure();
-  failure << got_expression << " differs from " << expected_expression << " at line " << number << ", column "
-          << column << " (" << got.size() << " bytes against " << expected.size() << "):\n";
+  failure << got_expression << " differs from " << expected_expression << " at line " << number << ", column " << column
+          << " (" << got.size() << " bytes against " << expected.size() << "):\n";
   if (line_start > 0) {
     const std::size_t previous = line_start < 2 ? std::string_view::npos : before.rfind('\n', line_start - 2);
     failure << "  line " << number - 1 << ": "

@@ -11,8 +11,7 @@
 #include "reports/writer.hpp"
 
 struct source {
-  explicit source(std::string_view input, std::size_t chunk_size = 16 * 1024)
-      : rest(input), chunk(chunk_size) {}
+  explicit source(std::string_view input, std::size_t chunk_size = 16 * 1024) : rest(input), chunk(chunk_size) {}
 
   // Notes a fill that comes while `out` still holds bytes it has not written.
   void watch(const writer& out) { watched = &out; }

@@ -68,6 +68,7 @@ void expect_reads(const std::vector<scripted_case>& cases) {
 }
 
 TEST(console_input, gives_each_line_as_utf8_and_ends_at_ctrl_z_where_a_line_begins) {
+  // clang-format off
   expect_reads({
       {"Ctrl+Z and Enter after a line", {{u"100\r\n"}, {u"\x1a\r\n"}, {u"10\r\n"}}, {"100\n"}},
       {"Ctrl+Z and more on its line", {{u"\x1a" u"10\r\n"}, {u"10\r\n"}}, {}},
@@ -76,6 +77,7 @@ TEST(console_input, gives_each_line_as_utf8_and_ends_at_ctrl_z_where_a_line_begi
       {"Korean", {{u"\uac00\r\n"}}, {"\xea\xb0\x80\n"}},
       {"an empty read ends the input", {{u"5\r\n"}, {u""}, {u"6\r\n"}}, {"5\n"}},
   });
+  // clang-format on
 }
 
 TEST(console_input, reads_nothing_after_the_end) {

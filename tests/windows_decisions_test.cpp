@@ -43,10 +43,17 @@ TEST(failure_reason, names_the_usual_failures_in_the_words_of_posix) {
     unsigned long error;
     std::string expected;
   } cases[] = {
-      {109, "Broken pipe"},  {232, "Broken pipe"},  {233, "Broken pipe"},
-      {112, "No space left on device"},  {39, "No space left on device"},
-      {6, "Bad file descriptor"},  {5, "Permission denied"},  {1, "Incorrect function"},
-      {29, "Input/output error"},  {87, "Windows error 87"},  {4294967295ul, "Windows error 4294967295"},
+      {109, "Broken pipe"},
+      {232, "Broken pipe"},
+      {233, "Broken pipe"},
+      {112, "No space left on device"},
+      {39, "No space left on device"},
+      {6, "Bad file descriptor"},
+      {5, "Permission denied"},
+      {1, "Incorrect function"},
+      {29, "Input/output error"},
+      {87, "Windows error 87"},
+      {4294967295ul, "Windows error 4294967295"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -70,7 +77,10 @@ TEST(write_all, hands_on_everything_at_most_so_much_a_call_however_little_each_t
     std::size_t most, takes;  // at most so many a call; each call takes at most `takes`
     std::vector<std::size_t> calls;
   } cases[] = {
-      {8192, 8192, {13}}, {5, 8192, {5, 5, 3}}, {8192, 3, {13, 10, 7, 4, 1}}, {4, 3, {4, 4, 4, 4, 1}},
+      {8192, 8192, {13}},
+      {5, 8192, {5, 5, 3}},
+      {8192, 3, {13, 10, 7, 4, 1}},
+      {4, 3, {4, 4, 4, 4, 1}},
       {1, 1, std::vector<std::size_t>(13, 1)},
   };
   for (const auto& c : cases) {

@@ -9,8 +9,7 @@
 namespace {
 
 // "상태이상 수치:110" in UTF-8.
-const std::string sum_line =
-    "\xec\x83\x81\xed\x83\x9c\xec\x9d\xb4\xec\x83\x81 \xec\x88\x98\xec\xb9\x98:110";
+const std::string sum_line = "\xec\x83\x81\xed\x83\x9c\xec\x9d\xb4\xec\x83\x81 \xec\x88\x98\xec\xb9\x98:110";
 
 std::u16string shown(std::string_view bytes) {
   console_output_text text;
@@ -36,6 +35,7 @@ std::u16string shown_however_cut(std::string_view bytes) {
 }
 
 TEST(console_output_text, decodes_utf8_with_cr_lf_and_replaces_broken_sequences) {
+  // clang-format off
   const struct {
     std::string bytes;
     std::u16string expected;
@@ -49,6 +49,7 @@ TEST(console_output_text, decodes_utf8_with_cr_lf_and_replaces_broken_sequences)
       {"\xc2\xc2\x80", u"\xfffd\x80"},            // the second lead begins afresh
       {"\xff\n", u"\xfffd\r\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << &c - cases);
     EXPECT_EQ(shown_however_cut(c.bytes), c.expected);
@@ -61,6 +62,7 @@ TEST(console_output_text, decodes_utf8_with_cr_lf_and_replaces_broken_sequences)
 // the longest start of a well-formed one, as one U+FFFD, and every byte that
 // starts none as one U+FFFD of its own.
 TEST(console_output_text, takes_exactly_the_well_formed_sequences_of_unicodes_table_3_7) {
+  // clang-format off
   const struct {
     std::string bytes;
     std::u16string expected;
@@ -104,6 +106,7 @@ TEST(console_output_text, takes_exactly_the_well_formed_sequences_of_unicodes_ta
       {"\xf5\x80\x80\x80", u"\xfffd\xfffd\xfffd\xfffd"}, {"\xf7\xbf\xbf\xbf", u"\xfffd\xfffd\xfffd\xfffd"},
       {"\xf8\x88\x80\x80\x80", u"\xfffd\xfffd\xfffd\xfffd\xfffd"}, {"\xfe\xff", u"\xfffd\xfffd"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << &c - cases);
     EXPECT_EQ(shown_however_cut(c.bytes), c.expected);
@@ -112,8 +115,10 @@ TEST(console_output_text, takes_exactly_the_well_formed_sequences_of_unicodes_ta
 
 // The example under Table 3-8: maximal subparts of a run of ill-formed sequences.
 TEST(console_output_text, replaces_the_maximal_subparts_of_unicodes_example) {
+  // clang-format off
   EXPECT_EQ(shown_however_cut("\x61\xf1\x80\x80\xe1\x80\xc2\x62\x80\x63\x80\xbf\x64"),
             u"a\xfffd\xfffd\xfffd" "b\xfffd" "c\xfffd\xfffd" "d");
+  // clang-format on
 }
 
 TEST(console_output_text, gives_the_same_text_wherever_two_cuts_fall) {
@@ -143,6 +148,7 @@ std::string typed(std::u16string_view units) {
 }
 
 TEST(console_input_text, gives_utf8_with_line_feeds) {
+  // clang-format off
   const struct {
     std::u16string units;
     std::string expected;
@@ -159,6 +165,7 @@ TEST(console_input_text, gives_utf8_with_line_feeds) {
       {u"\u007f\u0080\u07ff\u0800\uffff", "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf"},
       {u"\U00010000\U0010FFFF\U0003F000", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\xf0\xbf\x80\x80"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(typed(c.units), c.expected);
@@ -182,7 +189,7 @@ TEST(console_input_text, gives_what_waits_when_the_input_ends) {
     std::string converted, finished;
   } cases[] = {
       {u"12\xd83d", "12", "\xef\xbf\xbd"},  // a high surrogate whose pair never comes
-      {u"12\r", "12", "\r"},                  // a CR without its LF
+      {u"12\r", "12", "\r"},                // a CR without its LF
       {u"12\r\n", "12\n", ""},
       {u"", "", ""},
   };
@@ -198,6 +205,7 @@ TEST(console_input_text, gives_what_waits_when_the_input_ends) {
 TEST(console_input_text, ends_the_input_at_ctrl_z_only_where_a_line_begins) {
   // What was read before, and the next read, with whether it ends the input:
   // Ctrl-Z first on a line, whatever follows it on the line.
+  // clang-format off
   const struct {
     std::u16string_view before, next;
     bool ends;
@@ -213,6 +221,7 @@ TEST(console_input_text, ends_the_input_at_ctrl_z_only_where_a_line_begins) {
       {u"123\r", u"\x1a\r\n", false},  // a CR whose LF has not come
       {u"", u"", false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.before.size() << " units before, " << c.next.size() << " next");
     console_input_text text;

@@ -16,14 +16,10 @@ EM_ASYNC_JS(int, page_read, (char* data, int capacity), {
 });
 
 // Hands the page a block of output, UTF-8 bytes.
-EM_JS(void, page_write, (const char* data, int size), {
-  Module.pageWrite(HEAPU8.slice(data, data + size));
-});
+EM_JS(void, page_write, (const char* data, int size), { Module.pageWrite(HEAPU8.slice(data, data + size)); });
 
 // Tells the page the value the dialogue accepted, and its level.
-EM_JS(void, page_accepted, (int value, int level), {
-  Module.pageAccepted(value, level);
-});
+EM_JS(void, page_accepted, (int value, int level), { Module.pageAccepted(value, level); });
 
 // Returns the reduction level of resistance value `value`, for the page's plot.
 extern "C" EMSCRIPTEN_KEEPALIVE int resist_level(int value) { return endure_fn(value); }

@@ -130,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_output(bytes, data[0]);
   std::u16string units;
   for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) {
-    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
-                                   static_cast<unsigned char>(bytes[k + 1]) << 8);
+    units +=
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) | static_cast<unsigned char>(bytes[k + 1]) << 8);
   }
   check_input(units, data[0]);
   return 0;

@@ -91,8 +91,7 @@ int take_report(std::string_view& out, const report_texts& report) {
   const long long level = n[0];
   require(level >= 0 && level <= 76 && n[1] == 100 - level && n[2] == level, "the report's level");
   require(n[5] == n[3] && n[6] == n[4] + 1 && n[3] <= n[4], "the report's run");
-  require(level == 0 || (endure_fn(static_cast<int>(n[3])) == level &&
-                         endure_fn(static_cast<int>(n[4])) == level),
+  require(level == 0 || (endure_fn(static_cast<int>(n[3])) == level && endure_fn(static_cast<int>(n[4])) == level),
           "the run has the report's level");
   return static_cast<int>(level);
 }
@@ -106,9 +105,7 @@ void take_table(std::string_view& out, const report_texts& report) {
 }
 
 void check_output(std::string_view out, const dialogue_texts& text) {
-  require(take_line(out, text.intro_first) && take_line(out, text.intro_second) &&
-              take(out, "\n"),
-          "the introduction");
+  require(take_line(out, text.intro_first) && take_line(out, text.intro_second) && take(out, "\n"), "the introduction");
   bool base = true;
   int level = 0;
   for (;;) {
