@@ -1,6 +1,7 @@
 """Runs one suite (a TestCase class) of a test module as CTest runs each test:
 verbosely, with status 1 if any test failed, 77 if every test was skipped (so
-that CTest lists the suite as not run, not as passed), and 0 otherwise. With
+that CTest lists the suite as not run, not as passed, and says why: the test's
+name is RESIST_TEST_NAME), and 0 otherwise. With
 --list, prints the module's suites, one a line, for the build to register: the
 classes that are TestCases and have tests, found in the module's source without
 running it, since a module may need an environment that only CTest gives.
@@ -14,8 +15,9 @@ import os
 import sys
 import unittest
 
+from not_run import SKIPPED, record
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-SKIPPED = 77
 
 
 def suites(module):
@@ -43,7 +45,11 @@ def run(module, suite):
     result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(tests)
     if not result.wasSuccessful():
         return 1
-    return SKIPPED if result.testsRun == len(result.skipped) else 0
+    if result.testsRun > len(result.skipped):
+        return 0
+    reasons = sorted({reason for _, reason in result.skipped})
+    record(os.environ.get("RESIST_TEST_NAME", f"{module}.{suite}"), "; ".join(reasons))
+    return SKIPPED
 
 
 if __name__ == "__main__":

@@ -6,8 +6,9 @@
 // build is open.
 "use strict";
 
-// Each file of the page with the SHA-256 of its content, written in by the build.
-const files = @RESIST_PAGE_FILES@;
+// Each file of the page with the SHA-256 of its content, written in by the build
+// as JSON.
+const files = JSON.parse('@RESIST_PAGE_FILES@');
 const scope = new URL("./", self.location).pathname;
 // Each copy of the page on a host keeps a cache of its own: its name carries
 // the worker's scope, and a worker deletes only its own scope's old caches.

@@ -10,7 +10,7 @@ import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, frames, openCalculator, pageFiles, ready, scrolledToEnd, servedForTests, shots, site, submitAll,
+import { answered, clipboardText, openCalculator, pageFiles, ready, scrolledToEnd, servedForTests, shots, site, submitAll,
          terminal, terminalOfEntries, terminalSteps, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
 
 const server = servedForTests();

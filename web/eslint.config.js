@@ -1,0 +1,23 @@
+// ESLint's recommended rules for the page's scripts and its tests, each in the
+// world it runs in: the page's modules and the intake script in a browser, the
+// worker in a service worker, this file and the tests in node.
+import js from "@eslint/js";
+import globals from "globals";
+
+export default [
+  { ignores: ["node_modules/"] },
+  js.configs.recommended,
+  {
+    files: ["page/*.js"],
+    languageOptions: {
+      sourceType: "module",
+      // What the page's other scripts define: the core's factory and module, and the intake.
+      globals: { ...globals.browser, createResist: "readonly", resistCoreWasm: "readonly", resistIntake: "readonly" },
+    },
+  },
+  { files: ["intake.js"], languageOptions: { sourceType: "script", globals: globals.browser } },
+  { files: ["sw.js"], languageOptions: { sourceType: "script", globals: globals.serviceworker } },
+  { files: ["eslint.config.js"], languageOptions: { globals: globals.node } },
+  // The functions that the tests hand to a browser run there.
+  { files: ["tests/*.mjs"], languageOptions: { globals: { ...globals.node, ...globals.browser } } },
+];
