@@ -1,17 +1,15 @@
 // The calculator itself, the dialogue compiled to WebAssembly: its module,
-// compiled once, and the run of the program that the page talks to. A fresh
-// start is a new run; the old one, left waiting for a line that never comes, is
-// dropped.
-import * as lines from "./lines.js";
-import * as plot from "./plot.js";
-import { clearView, note, show } from "./view.js";
-
-const view = document.getElementById("console");
+// compiled once, and the run of the program that the page talks to. It tells
+// the page what the core does (its state, what it writes, when it waits for
+// input, what it accepts) and neither shows nor keeps anything of its own. A
+// fresh start is a new run; the old one, left waiting for bytes that never
+// come, is dropped.
 
 // --- The task clock -----------------------------------------------------------
 //
-// The page's own work yields to the browser once a task has run taskBudget,
-// so that it paints and takes input between the slices of a long input. The
+// Input reaches the core a slice at a time, and a read is answered in a later
+// task once the page's own work has run taskBudget in this one, so that the
+// browser paints and takes input between the slices of a long input. The
 // clock starts at the first slice of a task; a message posted then comes in a
 // later task, and stops it.
 const taskBudget = 25;
@@ -56,56 +54,44 @@ const module = () => (compiled ??= compile());
 
 // --- The runs -----------------------------------------------------------------
 
-let current = null;
-let state = "loading";  // then "loaded", or "failed"
+// The core's state: "loading" until the module is compiled, "starting" while a
+// run begins, "ready" once it has waited for its first input, or "failed".
+let state = "loading";
+export const coreState = () => state;
 
-// Whether the calculator has come and can start a run.
-export const loaded = () => state === "loaded";
+let listener = null;  // what the page is told
+let current = null;   // the run the page talks to: { waiting, decoder }
 
-// Says what the page waits for, while the calculator is on its way.
-export function showLoading() {
-  if (state !== "loading") return;
-  const waiting = lines.count() === 0 ? "" : ` 입력한 ${lines.count()}줄은 준비되면 차례로 처리합니다.`;
-  note("core", "계산기를 불러오는 중입니다…" + waiting);
+function enter(next, error) {
+  state = next;
+  listener.state(next, error);
 }
 
-// Says that the calculator cannot run, and that a reload may help.
 function failed(error) {
-  state = "failed";
   current = null;
-  view.dataset.core = "failed";
-  note("core", `계산기를 불러오지 못했습니다 (${error.message ?? error}). 페이지를 새로 고쳐 보세요.`);
+  enter("failed", error);
 }
 
-// Hands the waiting read of `run` the next slice of the next line.
-function deliver(run) {
-  if (!run.waiting || lines.count() === 0) return;
-  const { capacity, resolve } = run.waiting;
-  run.waiting = null;
-  const bytes = new Uint8Array(Math.min(capacity, sliceBytes));
-  const { written, echo } = lines.take(bytes);
-  if (echo) show(echo);
-  const answer = () => resolve(bytes.subarray(0, written));
-  if (timeInTask() > taskBudget) inNextTask(answer);
-  else answer();
+// Returns how many bytes the waiting read of the current run takes now, or
+// null when none waits.
+export const waitingFor = () => (current?.waiting ? Math.min(current.waiting.capacity, sliceBytes) : null);
+
+// Answers the waiting read of the current run with `bytes` (at most what
+// waitingFor says).
+export function answer(bytes) {
+  const { resolve } = current.waiting;
+  current.waiting = null;
+  if (timeInTask() > taskBudget) inNextTask(() => resolve(bytes));
+  else resolve(bytes);
 }
 
-// Hands the current run a line that has come, or says that it waits.
-export function wake() {
-  if (current?.waiting) deliver(current);
-  else if (!current) showLoading();
-}
+let curveTold = false;
 
-let drawn = false;
-
-// Starts a new run of the program; `onRead(prompt)` hears of each read, with
-// the line the view shows then.
-export function start(onRead) {
+// Starts a new run of the program.
+export function start() {
   const run = { waiting: null, decoder: new TextDecoder("utf-8") };
   current = run;
-  view.dataset.core = "starting";
-  clearView();
-  plot.unmark();
+  enter("starting");
   createResist({
     instantiateWasm(imports, receive) {
       module().then((compiledModule) => WebAssembly.instantiate(compiledModule, imports)
@@ -113,44 +99,42 @@ export function start(onRead) {
       return {};
     },
     pageWrite(bytes) {
-      if (current === run) show(run.decoder.decode(bytes, { stream: true }));
+      if (current === run) listener.wrote(run.decoder.decode(bytes, { stream: true }));
     },
     pageRead(capacity) {
       return new Promise((resolve) => {
         if (current !== run) return;
-        if (view.dataset.core !== "ready") {
-          view.dataset.core = "ready";
-          note("core", null);
-        }
         run.waiting = { capacity, resolve };
-        onRead();
-        deliver(run);
+        if (state !== "ready") enter("ready");
+        listener.waits();
       });
     },
     pageAccepted(value, level) {
-      if (current === run) plot.mark(value, level);
+      if (current === run) listener.accepted(value, level);
     },
   }).then((core) => {
-    if (drawn) return;
-    drawn = true;
-    // After the first prompt has been painted: the plot is not on the way to it.
+    if (curveTold) return;
+    curveTold = true;
+    // After the first prompt has been painted: the curve is not on the way to it.
     inNextTask(() => {
       const [first, last] = [core._resist_first_value(), core._resist_last_value()];
       const levels = [];
       for (let value = first; value <= last; ++value) levels[value] = core._resist_level(value);
-      plot.draw(levels, first, last);
+      listener.curve(levels, first, last);
     });
   }, failed);
 }
 
-// Loads the calculator, then starts the first run with `onRead` (see start).
-export function load(onRead) {
+// Loads the calculator, then starts its first run. `hears` is told of the
+// core: state(state, error) at each change of state, wrote(text) of its output,
+// waits() whenever a read waits for input, accepted(value, level) of each
+// value it accepts, and curve(levels, first, last), once, of every level from
+// its first value to its last.
+export function load(hears) {
+  listener = hears;
   if (typeof createResist !== "function") {
     failed(new Error("core.js"));
     return;
   }
-  module().then(() => {
-    state = "loaded";
-    start(onRead);
-  }, failed);
+  module().then(start, failed);
 }

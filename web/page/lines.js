@@ -25,9 +25,9 @@ export function clear() {
   waiting.length = 0;
 }
 
-// Takes from the next line at most `capacity` bytes of UTF-8 into `bytes`
-// (which holds that many); returns how many, and the line when this is its
-// first piece, which the view echoes; null when no line waits.
+// Takes from the next line as many bytes of UTF-8 as `bytes` holds, into it;
+// returns how many, and the line when this is its first piece, which the view
+// echoes; null when no line waits.
 export function take(bytes) {
   const line = waiting[0];
   if (!line) return null;

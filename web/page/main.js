@@ -1,17 +1,66 @@
-// The page's front end: moves entered lines into the dialogue of the core (the
-// calculator compiled to WebAssembly, calculator.js) and its output onto the
-// console view (view.js), and hands the core's own levels to the plot. It
-// computes nothing of the calculator's. Lines come from the intake script in
-// index.html, which takes them from the first paint on. The build bundles these
-// modules into one classic script, written into index.html.
+// The page's front end, and the one place where its parts meet: lines entered
+// (from the intake script in index.html, which takes them from the first paint
+// on, or from a link) wait in lines.js and go to the core, the calculator
+// compiled to WebAssembly that calculator.js runs, whenever it waits for input;
+// what the core writes goes to the console view (view.js), its state to the
+// status line (status.js), and the values it accepts to the plot (plot.js). It
+// computes nothing of the calculator's. The build bundles these modules into
+// one classic script, written into index.html.
 import * as address from "./address.js";
-import * as calculator from "./calculator.js";
+import * as core from "./calculator.js";
 import * as lines from "./lines.js";
+import * as plot from "./plot.js";
+import { note } from "./status.js";
 import { offerInstall } from "./updates.js";
-import { follow, note, openLine } from "./view.js";
+import * as view from "./view.js";
 
+const consoleView = document.getElementById("console");
 const entry = document.getElementById("entry");
 const prompt = document.getElementById("prompt-now");
+
+// --- The core and what it tells ----------------------------------------------
+
+// Hands the core's waiting read the next slice of the next line, echoing a
+// line as its first slice goes.
+function deliver() {
+  const room = core.waitingFor();
+  if (room === null || lines.count() === 0) return;
+  const bytes = new Uint8Array(room);
+  const { written, echo } = lines.take(bytes);
+  if (echo) view.show(echo);
+  core.answer(bytes.subarray(0, written));
+}
+
+// Says what the page waits for, while the calculator is on its way.
+function showLoading() {
+  const waiting = lines.count() === 0 ? "" : ` 입력한 ${lines.count()}줄은 준비되면 차례로 처리합니다.`;
+  note("core", "계산기를 불러오는 중입니다…" + waiting);
+}
+
+const hears = {
+  state(state, error) {
+    consoleView.dataset.core = state;
+    if (state === "starting") {
+      view.clearView();
+      plot.unmark();
+    } else if (state === "ready") {
+      note("core", null);
+    } else if (state === "failed") {
+      note("core", `계산기를 불러오지 못했습니다 (${error.message ?? error}). 페이지를 새로 고쳐 보세요.`);
+    }
+  },
+  wrote: view.show,
+  // The input's description is the prompt that waits, so that someone coming
+  // back to it hears which one it is.
+  waits() {
+    prompt.textContent = view.openLine();
+    deliver();
+  },
+  accepted: plot.mark,
+  curve: plot.draw,
+};
+
+// --- The lines ----------------------------------------------------------------
 
 // The lines of this run, for an undo of a restart.
 let runLines = [];
@@ -23,14 +72,12 @@ function enter(line) {
   address.carry(kept);
   lines.add(kept);
   note("undo", null);
-  calculator.wake();
+  if (core.coreState() === "loading") showLoading();
+  else deliver();
 }
 
-// The input's description is the prompt that waits, so that someone coming
-// back to it hears which one it is.
-function promptWaits() {
-  prompt.textContent = openLine();
-}
+// Whether the calculator has come and can start a run.
+const loaded = () => core.coreState() === "starting" || core.coreState() === "ready";
 
 // Starts afresh, with no lines but `replayed`: a new run of the program, and an
 // address that carries only what is entered from now on.
@@ -38,7 +85,7 @@ function startWith(replayed) {
   lines.clear();
   runLines = [];
   address.restart();
-  if (calculator.loaded()) calculator.start(promptWaits);
+  if (loaded()) core.start();
   for (const line of replayed) enter(line);
 }
 
@@ -60,7 +107,7 @@ document.getElementById("sign").addEventListener("click", () => {
 // A restart can be undone: the lines of the run it ended are entered again,
 // which gives the same dialogue.
 document.getElementById("restart").addEventListener("click", () => {
-  if (!calculator.loaded()) return;
+  if (!loaded()) return;
   const ended = runLines;
   startWith([]);
   if (ended.length > 0) note("undo", "새로 시작했습니다.", "되돌리기", () => startWith(ended));
@@ -87,9 +134,9 @@ const linked = address.linkedLines();
 for (const line of linked ?? []) enter(line);
 if (linked?.length === 0) address.restart();
 resistIntake((line) => {
-  follow();
+  view.follow();
   enter(line);
 });
-calculator.showLoading();
-calculator.load(promptWaits);
+showLoading();
+core.load(hears);
 offerInstall();

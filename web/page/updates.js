@@ -4,7 +4,7 @@
 // not been touched takes it at once, by a reload; a page in use says that a new
 // version is ready and takes it when asked, or at the next open. Opened as a
 // local file, the page has neither, and needs neither.
-import { note } from "./view.js";
+import { note } from "./status.js";
 
 // Whether the player has touched the page at all: a tap, a click, a key.
 let touched = false;

@@ -1,8 +1,7 @@
 // The console view: exactly what the dialogue wrote and what was echoed, as a
-// terminal shows it, and the status line under it.
+// terminal shows it.
 const view = document.getElementById("console");
 const transcript = document.getElementById("transcript");
-const status = document.getElementById("status");
 const form = document.getElementById("entry-form");
 const entry = document.getElementById("entry");
 
@@ -110,33 +109,6 @@ function keepLatestInView() {
   });
 }
 window.visualViewport?.addEventListener("resize", keepLatestInView);
-
-// The status line says what the player should know that the dialogue does
-// not: the core's state first, then a new version, then an undo. Each note is
-// { text, action, run }: its words, and a button's label and what it does.
-const notes = { core: null, update: null, undo: null };
-
-function showNotes() {
-  const note = notes.core ?? notes.update ?? notes.undo;
-  status.replaceChildren();
-  status.hidden = note === null;
-  if (!note) return;
-  status.append(note.text);
-  if (note.action) {
-    const button = document.createElement("button");
-    button.type = "button";
-    button.className = "status-action";
-    button.textContent = note.action;
-    button.addEventListener("click", note.run);
-    status.append(" ", button);
-  }
-}
-
-// Sets the note of `kind` ("core", "update" or "undo"), or clears it with null.
-export function note(kind, text, action = null, run = null) {
-  notes[kind] = text === null ? null : { text, action, run };
-  showNotes();
-}
 
 // Select all in the view selects the dialogue, not the page; copying takes
 // the text of the selection's ranges, which is exactly the view's. Browsers
