@@ -11,7 +11,7 @@ import { fileURLToPath } from "node:url";
 
 // The build folder: the programs compiled alongside the page, and the page's
 // own folder, site/, as a host takes it.
-const build = process.env.RESIST_WEB_DIR;
+export const build = process.env.RESIST_WEB_DIR;
 if (!build || !existsSync(join(build, "site", "index.html"))) {
   throw new Error("RESIST_WEB_DIR must name the built page: cmake --workflow --preset web");
 }
