@@ -11,8 +11,12 @@ export default [
     files: ["page/*.js"],
     languageOptions: {
       sourceType: "module",
-      // What the page's other scripts define: the core's factory and module, and the intake.
-      globals: { ...globals.browser, createResist: "readonly", resistCoreWasm: "readonly", resistIntake: "readonly" },
+      // What the page's other scripts define (the core's factory and module, and
+      // the intake) and the facts that the build fills in.
+      globals: {
+        ...globals.browser, createResist: "readonly", resistCoreWasm: "readonly", resistIntake: "readonly",
+        RESIST_LINE_BYTES: "readonly", RESIST_SCROLLBACK_LINES: "readonly",
+      },
     },
   },
   { files: ["intake.js"], languageOptions: { sourceType: "script", globals: globals.browser } },

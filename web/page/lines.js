@@ -3,8 +3,8 @@
 // keys recall.
 const encoder = new TextEncoder();
 
-// As a terminal bounds a line, so does the page.
-const lineBytes = 4_095;
+// As a terminal bounds a line, so does the page (the build fills the bound in).
+const lineBytes = RESIST_LINE_BYTES;
 const lineRoom = new Uint8Array(lineBytes);
 
 // Returns `line` cut to the bytes a line may hold.

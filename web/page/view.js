@@ -10,7 +10,7 @@ const entry = document.getElementById("entry");
 // block no longer changes, so the browser can skip its layout and paint while
 // it is out of sight, and the oldest blocks go once the view holds more than
 // scrollbackLines.
-const scrollbackLines = 10_000;
+const scrollbackLines = RESIST_SCROLLBACK_LINES;  // filled in by the build
 const linesPerBlock = 100;
 
 let blockLines = 0;  // line ends in the last block; every other block is full

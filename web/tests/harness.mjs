@@ -8,14 +8,18 @@ import { createServer } from "node:http";
 import { extname, join } from "node:path";
 import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
+import { runInThisContext } from "node:vm";
 
 // The build folder: the programs compiled alongside the page, and the page's
 // own folder, site/, as a host takes it.
-export const build = process.env.RESIST_WEB_DIR;
+const build = process.env.RESIST_WEB_DIR;
 if (!build || !existsSync(join(build, "site", "index.html"))) {
   throw new Error("RESIST_WEB_DIR must name the built page: cmake --workflow --preset web");
 }
 export const site = join(build, "site");
+// The page's facts as the build filled them in: the ground's colour in each
+// theme, the most bytes a line holds, and the lines the view keeps.
+export const facts = JSON.parse(readFileSync(join(build, "page_facts.json"), "utf8"));
 // Where the tests leave their screenshots.
 export const shots = join(build, "screenshots");
 mkdirSync(shots, { recursive: true });
@@ -164,35 +168,70 @@ export function piped(lines) {
                       { input: lines.map((line) => line + "\n").join(""), maxBuffer: 1 << 30 }).toString("utf8");
 }
 
-// What a terminal shows for `lines` typed one by one, after each: the program's
-// output through a pipe, each typed line echoed after the prompt at which it was
-// read. Fed the first k lines, the program writes up to the prompt that waits for
-// line k + 1, so the echo of that line goes there. Returns the screen before any
-// typing, then after each line.
-export function terminalSteps(lines) {
+// The calculator's texts as the tests know them (tests/texts.json), and its
+// two prompts, one of which ends the view whenever the dialogue waits.
+export const texts = JSON.parse(readFileSync(fileURLToPath(new URL("../../tests/texts.json", import.meta.url)), "utf8"));
+export const prompts = [texts.base_prompt, texts.additional_prompt];
+
+// The page's core as the build made it, run under node.
+const createResist = runInThisContext(`${readFileSync(join(build, "web", "core.js"), "utf8")}; createResist`);
+const coreModule = readFileSync(join(build, "web", "core.wasm"));
+
+// Runs the page's core under node. `hears.wrote(text)` hears what it writes,
+// `hears.read(capacity)` answers each of its reads with at most capacity bytes
+// (or a promise of them), or with null to leave it waiting, and `hears.accepted(value, level)` hears
+// what it accepts. Resolves once a read is left waiting.
+export function runCore(hears) {
+  const decoder = new TextDecoder("utf-8");
+  return new Promise((resolve, reject) => {
+    createResist({
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(coreModule, imports).then(({ instance, module }) => receive(instance, module), reject);
+        return {};
+      },
+      pageWrite: (bytes) => hears.wrote(decoder.decode(bytes, { stream: true })),
+      pageRead(capacity) {
+        const bytes = hears.read(capacity);
+        if (bytes !== null) return Promise.resolve(bytes);
+        resolve();
+        return new Promise(() => {});
+      },
+      pageAccepted: (value, level) => hears.accepted?.(value, level),
+    }).catch(reject);
+  });
+}
+
+// What a terminal shows for `lines` typed one by one, each once the program
+// waits for it: what the program writes, each line echoed where the program
+// reads it, at the read that takes its first byte. Resolves with the screen
+// before any typing, then after each line.
+export async function terminalSteps(lines) {
+  const encoder = new TextEncoder();
   const steps = [];
   let shown = "";
-  let before = "";
-  for (let k = 0; k <= lines.length; ++k) {
-    const output = piped(lines.slice(0, k));
-    if (!output.startsWith(before)) throw new Error("the program's output is not a stream");
-    if (k > 0) shown += lines[k - 1] + "\n";
-    shown += output.slice(before.length);
-    before = output;
-    steps.push(shown);
-  }
+  let typed = 0;
+  let rest = new Uint8Array(0);
+  await runCore({
+    wrote(text) {
+      shown += text;
+    },
+    read(capacity) {
+      if (rest.length === 0) {
+        steps.push(shown);
+        if (typed === lines.length) return null;
+        shown += lines[typed] + "\n";
+        rest = encoder.encode(lines[typed++] + "\n");
+      }
+      const bytes = rest.subarray(0, capacity);
+      rest = rest.subarray(bytes.length);
+      return bytes;
+    },
+  });
   return steps;
 }
 
-export const terminal = (lines) => terminalSteps(lines).at(-1);
-
-// The same for many lines of one entry each, from one run of the program: each
-// prompt, which begins a line, reads the next line, so its echo goes there.
-export function terminalOfEntries(lines) {
-  let k = 0;
-  return piped(lines).replace(/^(?:추가 )?상태이상내성 수치:/gm,
-                              (prompt) => (k < lines.length ? prompt + lines[k++] + "\n" : prompt));
-}
+// What a terminal shows once every one of `lines` has been typed and answered.
+export const terminal = async (lines) => (await terminalSteps(lines)).at(-1);
 
 // The worked dialogue, and what a terminal shows after each of its entries.
 export const workedLines = ["100", "10", "-30", "0", "0"];
@@ -233,7 +272,7 @@ export async function typeLine(page, line, expectedLength) {
 
 // Types each of `lines` and checks the view against the terminal after each.
 export async function typeAndCompare(assert, page, lines) {
-  const steps = terminalSteps(lines);
+  const steps = await terminalSteps(lines);
   assert.equal(await view(page), steps[0], "before typing");
   for (let k = 1; k <= lines.length; ++k) {
     await typeLine(page, lines[k - 1], steps[k].length);
@@ -296,15 +335,15 @@ export const bytesToFirstPrompt = () => readFileSync(join(site, "index.html.br")
 
 // Returns when the first prompt came onto `page`, from the start of its
 // navigation, as the page itself saw it come.
-export const firstPrompt = (page) => page.evaluate(() => new Promise((resolve) => {
-  const shown = () => document.getElementById("transcript")?.textContent.endsWith("수치:");
+export const firstPrompt = (page) => page.evaluate((prompts) => new Promise((resolve) => {
+  const shown = () => prompts.some((prompt) => document.getElementById("transcript")?.textContent.endsWith(prompt));
   if (shown()) resolve(performance.now());
   new MutationObserver((records, observer) => {
     if (!shown()) return;
     observer.disconnect();
     resolve(performance.now());
   }).observe(document, { childList: true, subtree: true, characterData: true });
-}));
+}), prompts);
 
 // Returns when `page` first painted anything, from the start of its navigation.
 export const firstPaint = (page) => page.waitFor(() => {
@@ -329,25 +368,37 @@ export async function timeToFirstScreen(browser, url, options = {}) {
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Restarts the page and returns the time from the click to the painted first prompt.
-export const timeRestart = (page) => page.evaluate(async () => {
+export const timeRestart = (page) => page.evaluate(async (prompts) => {
   const transcript = document.getElementById("transcript");
   const started = performance.now();
   document.getElementById("restart").click();
-  while (!transcript.textContent.endsWith("수치:")) await new Promise((resolve) => setTimeout(resolve, 0));
+  while (!prompts.some((prompt) => transcript.textContent.endsWith(prompt))) {
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
   await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   return performance.now() - started;
-});
+}, prompts);
+
+// Returns the nodes of `page`'s accessibility tree that a screen reader is
+// given, each as { role, name, description }; in Chromium, whose DevTools
+// protocol shows the tree.
+export async function accessibilityTree(page) {
+  const cdp = await page.context.newCDPSession(page.raw);
+  const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+  await cdp.detach();
+  return nodes.filter((node) => !node.ignored)
+    .map((node) => ({ role: node.role?.value, name: node.name?.value ?? "", description: node.description?.value ?? "" }));
+}
 
 // Enters each line in the page and returns, for each, the time from the submit
 // to the second frame after the answer is on the page: the frame that shows it.
 // With `paint` false it only waits for the answer.
 export function enterAll(page, lines, paint = true) {
-  return page.evaluate(async ({ lines, paint }) => {
+  return page.evaluate(async ({ lines, paint, prompts }) => {
     const form = document.getElementById("entry-form");
     const entry = document.getElementById("entry");
     const transcript = document.getElementById("transcript");
     const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-    const prompt = /수치:$/;
     // A task's turn without the clamping of setTimeout.
     const channel = new MessageChannel();
     const tick = () => new Promise((resolve) => {
@@ -364,7 +415,7 @@ export function enterAll(page, lines, paint = true) {
       // the last one is read, whatever the history.
       for (;;) {
         const last = transcript.lastElementChild?.lastChild;
-        if (last !== before && last?.data !== undefined && prompt.test(last.data)) break;
+        if (last !== before && last?.data !== undefined && prompts.some((prompt) => last.data.endsWith(prompt))) break;
         await tick();
       }
       if (paint) {
@@ -374,5 +425,5 @@ export function enterAll(page, lines, paint = true) {
       times.push(performance.now() - started);
     }
     return times;
-  }, { lines, paint });
+  }, { lines, paint, prompts });
 }

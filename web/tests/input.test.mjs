@@ -43,7 +43,7 @@ eachEngine((engine, shared) => {
                    "and before the rest of the page, with its script");
       assert.equal(await page.evaluate(() => document.getElementById("entry").value), "", "each line was taken");
       slow.release();
-      const expected = terminal(["100", "10"]);
+      const expected = await terminal(["100", "10"]);
       await answered(page, expected.length, 30_000);
       assert.equal(await view(page), expected);
       assert.equal(await page.evaluate(() => location.pathname), "/", "nothing navigated");
@@ -63,7 +63,7 @@ eachEngine((engine, shared) => {
       const status = () => page.evaluate(() => document.getElementById("status").textContent);
       assert.match(await status(), /입력한 2줄/);
       held.release();
-      const expected = terminal(["100", "10"]);
+      const expected = await terminal(["100", "10"]);
       await answered(page, expected.length, 30_000);
       assert.equal(await view(page), expected);
       assert.equal(await page.evaluate(() => document.getElementById("status").hidden), true);
@@ -94,7 +94,7 @@ eachEngine((engine, shared) => {
   describe("focus", () => {
     test("a click in the console view puts the focus in the input, a selection to copy stays", async (t) => {
       const page = await calculator(t, shared);
-      const [, after100] = terminalSteps(["100"]);
+      const [, after100] = await terminalSteps(["100"]);
       await typeLine(page, "100", after100.length);
       await page.click("#restart");
       await ready(page);
@@ -113,13 +113,13 @@ eachEngine((engine, shared) => {
       });
       await page.drag({ x: line.x + 1, y: line.y }, { x: line.right - 2, y: line.y });
       const selected = await page.evaluate(() => window.getSelection().toString());
-      assert.ok(selected.length > 10 && terminal([]).startsWith(selected), JSON.stringify(selected));
+      assert.ok(selected.length > 10 && (await terminal([])).startsWith(selected), JSON.stringify(selected));
       assert.notEqual(await focused(page), "entry");
     });
 
     test("the input keeps the focus when 입력 is clicked", async (t) => {
       const page = await calculator(t, shared);
-      const [, after100] = terminalSteps(["100"]);
+      const [, after100] = await terminalSteps(["100"]);
       await page.focus("#entry");
       await page.type("100");
       await page.click("#submit");
@@ -139,7 +139,7 @@ eachEngine((engine, shared) => {
     test("a pasted block is that many entries, the last piece staying in the input", async (t) => {
       const page = await calculator(t, shared);
       await paste(page, "100\n10\r\n-30");
-      const expected = terminal(["100", "10"]);
+      const expected = await terminal(["100", "10"]);
       await answered(page, expected.length);
       assert.equal(await view(page), expected);
       assert.equal(await page.evaluate(() => document.getElementById("entry").value), "-30");
@@ -152,7 +152,7 @@ eachEngine((engine, shared) => {
         entry.setSelectionRange(1, 1);
       });
       await paste(page, "7\n0\n4");
-      const then = terminal(["100", "10", "-7", "0"]);
+      const then = await terminal(["100", "10", "-7", "0"]);
       await answered(page, then.length);
       assert.equal(await view(page), then);
       assert.equal(await page.evaluate(() => document.getElementById("entry").value), "43");
@@ -183,7 +183,7 @@ eachEngine((engine, shared) => {
       const page = await calculator(t, shared);
       const lines = ["100", "10 -30", "abc", "0", "0", "601", "5"];
       await submitAll(page, lines);
-      const expected = terminal(lines);
+      const expected = await terminal(lines);
       await answered(page, expected.length);
       assert.equal(await view(page), expected);
     });
@@ -207,7 +207,7 @@ eachEngine((engine, shared) => {
 
     test("arrow up and down recall the lines entered before, and the line being typed", async (t) => {
       const page = await calculator(t, shared);
-      const steps = terminalSteps(["100", "10", "10", "10"]);
+      const steps = await terminalSteps(["100", "10", "10", "10"]);
       for (const [k, line] of ["100", "10", "10"].entries()) await typeLine(page, line, steps[k + 1].length);
       await page.type("-5");
       const seen = [];
@@ -230,7 +230,7 @@ eachEngine((engine, shared) => {
 eachEngine((engine, shared) => {
   test("the input keeps the focus when 입력 is tapped on a phone", async (t) => {
     const page = await calculator(t, shared, { width: 360, height: 740, mobile: true });
-    const [, after100] = terminalSteps(["100"]);
+    const [, after100] = await terminalSteps(["100"]);
     await page.focus("#entry");
     await page.type("100");
     await page.raw.tap("#submit");
@@ -241,7 +241,7 @@ eachEngine((engine, shared) => {
 
   test("on a phone the ± button gives the minus sign that a number keypad may lack", async (t) => {
     const page = await calculator(t, shared, { width: 360, height: 740, mobile: true });
-    const steps = terminalSteps(["100", "-30"]);
+    const steps = await terminalSteps(["100", "-30"]);
     await typeLine(page, "100", steps[1].length);
     await page.focus("#entry");
     await page.type("30");
@@ -269,7 +269,7 @@ eachEngine((engine, shared) => {
     await cdp.send("Input.insertText", { text: "가" });
     assert.equal(await page.evaluate(() => document.getElementById("entry").value), "10가", "nothing was entered yet");
     await page.press("Enter");
-    const expected = terminal(["10가"]);
+    const expected = await terminal(["10가"]);
     await answered(page, expected.length);
     await new Promise((resolve) => setTimeout(resolve, 200));  // a second entry would show by now
     assert.equal(await view(page), expected);

@@ -70,7 +70,7 @@ eachEngine((engine, shared) => {
       server.close();
       await page.reload();
       await ready(page);
-      const expected = terminal(["100", "10"]);
+      const expected = await terminal(["100", "10"]);
       await typeLine(page, "100", 0);
       await typeLine(page, "10", expected.length);
       assert.equal(await view(page), expected);
@@ -87,8 +87,8 @@ eachEngine((engine, shared) => {
         server.close();
         await page.reload();
         await ready(page);
-        await typeLine(page, "100", terminal(["100"]).length);
-        assert.equal(await view(page), terminal(["100"]));
+        await typeLine(page, "100", (await terminal(["100"])).length);
+        assert.equal(await view(page), await terminal(["100"]));
       });
     }
 
@@ -122,8 +122,8 @@ eachEngine((engine, shared) => {
       await damage(page);
       await page.reload();
       await ready(page);
-      await typeLine(page, "100", terminal(["100"]).length);
-      assert.equal(await view(page), terminal(["100"]));
+      await typeLine(page, "100", (await terminal(["100"])).length);
+      assert.equal(await view(page), await terminal(["100"]));
       const kept = await page.evaluate(async () => {
         const [name] = (await caches.keys()).filter((key) => key.startsWith("resist-"));
         return (await (await (await caches.open(name)).match("index.html")).arrayBuffer()).byteLength;
@@ -236,7 +236,7 @@ eachEngine((engine, shared) => {
         folder = next;
         holding = true;
         if (when === "open") {
-          await typeLine(page, "100", terminal(["100"]).length);
+          await typeLine(page, "100", (await terminal(["100"])).length);
           await page.click("#restart");
           await page.waitFor(() => /되돌리기/.test(document.getElementById("status").textContent));
           await page.focus("#entry");

@@ -13,8 +13,8 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, frames, openCalculator, ready, scrolledToEnd, servedForTests, shots, submitAll, terminal, terminalSteps, typeLine,
-         workedLines } from "./harness.mjs";
+import { accessibilityTree, answered, facts, frames, openCalculator, ready, scrolledToEnd, servedForTests, shots, submitAll,
+         terminal, terminalSteps, texts, typeLine, workedLines } from "./harness.mjs";
 
 const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
@@ -27,7 +27,7 @@ const phone = (width, height = 740) => ({ width, height, mobile: true });
 // Types the worked dialogue, checking `after` following each entry; returns
 // the page's transcript as a terminal has it.
 async function worked(page, afterEach = async () => {}) {
-  const steps = terminalSteps(workedLines);
+  const steps = await terminalSteps(workedLines);
   for (const [k, line] of workedLines.entries()) {
     await typeLine(page, line, steps[k + 1].length);
     await afterEach(line);
@@ -193,7 +193,7 @@ eachEngine((engine, shared) => {
          async (t) => {
       const page = await calculator(t, shared);
       const lines = [...workedLines, "0", "250", "-3"];
-      const expected = terminal(lines);
+      const expected = await terminal(lines);
       for (const line of lines) await typeLine(page, line, 0);
       await answered(page, expected.length);
       const folder = mkdtempSync(join(tmpdir(), "resist-print-"));
@@ -208,7 +208,8 @@ eachEngine((engine, shared) => {
       assert.ok(printed.includes(expected.replace(/\s+/g, "")), "the whole transcript is printed, in order");
       assert.ok(!/수치입력|새로시작/.test(printed), "no input row");
       const plotPage = pages.findIndex((text) => text.startsWith("내성수치와감소율"));
-      assert.ok(plotPage > 0 && !pages[plotPage].includes("수치:"), "the plot has a page of its own, after the transcript");
+      assert.ok(plotPage > 0 && !pages[plotPage].includes(texts.base_prompt.replace(/\s+/g, "")),
+                "the plot has a page of its own, after the transcript");
       // The first page: a white ground with dark text on it.
       const gray = execFileSync("pdftoppm", ["-f", "1", "-l", "1", "-r", "40", "-gray", pdf]);
       const [header] = gray.toString("latin1").match(/^P5\s+\d+\s+\d+\s+\d+\s/);
@@ -239,7 +240,8 @@ eachEngine((engine, shared) => {
         const page = await calculator(t, shared, { colorScheme, bypassCSP: true });
         await worked(page);
         const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
-        assert.equal(background, colorScheme === "dark" ? "rgb(18, 20, 23)" : "rgb(244, 244, 241)");
+        const ground = facts[colorScheme].match(/[0-9a-f]{2}/g).map((hex) => parseInt(hex, 16));
+        assert.equal(background, `rgb(${ground.join(", ")})`);
         assert.deepEqual(await axeViolations(page), []);
         // axe judges text; the focus rings, reached by the keyboard, are judged here
         // against what surrounds them (3:1 for what is not text).
@@ -281,21 +283,21 @@ eachEngine((engine, shared) => {
   describe("screen readers", () => {
     test("hear the log by its name, the input with the prompt that waits, and the status line", async (t) => {
       const page = await calculator(t, shared);
-      const cdp = await page.context.newCDPSession(page.raw);
       const heard = async () => {
-        const { nodes } = await cdp.send("Accessibility.getFullAXTree");
-        const named = (role) => nodes.filter((node) => node.role?.value === role && !node.ignored)
-          .map((node) => [node.name?.value ?? "", node.description?.value ?? ""]);
+        const nodes = await accessibilityTree(page);
+        const named = (role) => nodes.filter((node) => node.role === role).map((node) => [node.name, node.description]);
         return { log: named("log"), input: named("textbox"), status: named("status").length };
       };
-      assert.deepEqual(await heard(), { log: [["계산기 화면", "화면에는 최근 10,000줄이 남고, 한 줄은 4,095바이트까지 " +
-        "입력됩니다. ↑, ↓ 키로 앞서 입력한 줄을 다시 불러옵니다."]], input: [["수치 입력", "상태이상내성 수치:"]], status: 0 });
-      await typeLine(page, "100", terminal(["100"]).length);
-      assert.deepEqual((await heard()).input, [["수치 입력", "추가 상태이상내성 수치:"]]);
+      // The log is described by the note under it, which tells the view's and a line's bounds.
+      const note = await page.evaluate(() => document.getElementById("scrollback-note").textContent.replace(/\s+/g, " "));
+      for (const bound of [facts.scrollbackLines, facts.lineBytes]) assert.ok(note.includes(bound.toLocaleString("en")), note);
+      assert.deepEqual(await heard(), { log: [["계산기 화면", note]], input: [["수치 입력", texts.base_prompt]], status: 0 });
+      await typeLine(page, "100", (await terminal(["100"])).length);
+      assert.deepEqual((await heard()).input, [["수치 입력", texts.additional_prompt]]);
       // The status line, shown again, is heard as a status.
       await page.click("#restart");
       await ready(page);
-      assert.deepEqual(await heard(), { log: (await heard()).log, input: [["수치 입력", "상태이상내성 수치:"]], status: 1 });
+      assert.deepEqual(await heard(), { log: (await heard()).log, input: [["수치 입력", texts.base_prompt]], status: 1 });
     });
   });
 
@@ -315,14 +317,12 @@ eachEngine((engine, shared) => {
   describe("plot", () => {
     test("a screen reader hears its title and, once, what the curve does and what is marked", async (t) => {
       const page = await calculator(t, shared);
-      const cdp = await page.context.newCDPSession(page.raw);
       const heard = async () => {
-        const { nodes } = await cdp.send("Accessibility.getFullAXTree");
-        const plot = nodes.find((node) => node.role?.value === "image");
-        const description = plot.description?.value ?? "";
-        const elsewhere = nodes.filter((node) => node !== plot && !node.ignored).map((node) => node.name?.value ?? "")
-          .filter((name) => name.length > 8 && description.includes(name));
-        return { name: plot.name.value, description, elsewhere };
+        const nodes = await accessibilityTree(page);
+        const plot = nodes.find((node) => node.role === "image");
+        const elsewhere = nodes.filter((node) => node !== plot).map((node) => node.name)
+          .filter((name) => name.length > 8 && plot.description.includes(name));
+        return { name: plot.name, description: plot.description, elsewhere };
       };
       const before = await heard();
       assert.equal(before.name, "내성 수치와 감소율");
@@ -331,7 +331,7 @@ eachEngine((engine, shared) => {
       // points, as the program's table lists them.
       assert.match(before.description, /1부터 500까지.*1%에서 계단처럼 오릅니다.*수치 50에서 이미 48%.*478부터 500까지는 가장 높은 76%.*변화기점은 57곳/);
       assert.deepEqual(before.elsewhere, []);
-      await typeLine(page, "100", terminal(["100"]).length);
+      await typeLine(page, "100", (await terminal(["100"])).length);
       const after100 = await heard();
       assert.ok(after100.description.endsWith("마지막으로 받은 내성 수치 100: 감소율 57%"), after100.description);
       assert.deepEqual(after100.elsewhere, [], "the marker is not read a second time");

@@ -10,8 +10,8 @@ import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, openCalculator, pageFiles, ready, scrolledToEnd, servedForTests, shots, site, submitAll,
-         terminal, terminalOfEntries, terminalSteps, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
+import { answered, clipboardText, facts, openCalculator, pageFiles, prompts, ready, scrolledToEnd, servedForTests, shots, site, submitAll,
+         terminal, terminalSteps, texts, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -53,7 +53,7 @@ eachEngine((engine, shared) => {
 
     test("starts afresh with the introduction by the button, and a reload keeps the dialogue", async (t) => {
       const page = await calculator(t, shared);
-      const [start, after100] = terminalSteps(["100"]);
+      const [start, after100] = await terminalSteps(["100"]);
       await typeLine(page, "100", after100.length);
       await page.click("#restart");
       await ready(page);
@@ -65,8 +65,8 @@ eachEngine((engine, shared) => {
       // The address carries the dialogue, so a reload brings it back.
       await page.reload();
       await ready(page);
-      await answered(page, terminal(["10", "5"]).length);
-      assert.equal(await view(page), terminal(["10", "5"]));
+      await answered(page, (await terminal(["10", "5"])).length);
+      assert.equal(await view(page), await terminal(["10", "5"]));
     });
 
     test("a restart drops the lines that still wait for the run it ends", async (t) => {
@@ -83,19 +83,19 @@ eachEngine((engine, shared) => {
         document.getElementById("restart").click();
       });
       await ready(page);
-      await answered(page, terminal(["0"]).length, 1000);
-      assert.equal(await view(page), terminal([]));
+      await answered(page, (await terminal(["0"])).length, 1000);
+      assert.equal(await view(page), await terminal([]));
     });
 
     test("a restart can be undone, which brings the dialogue and its address back", async (t) => {
       const page = await calculator(t, shared);
       const lines = ["100", "10", "-30"];
-      const expected = terminal(lines);
+      const expected = await terminal(lines);
       await submitAll(page, lines);
       await answered(page, expected.length);
       await page.click("#restart");
       await ready(page);
-      assert.equal(await view(page), terminal([]));
+      assert.equal(await view(page), await terminal([]));
       assert.match(await page.evaluate(() => document.getElementById("status").textContent), /새로 시작했습니다/);
       await page.click("#status .status-action");
       await answered(page, expected.length);
@@ -105,13 +105,13 @@ eachEngine((engine, shared) => {
       // The next line entered after a restart ends the chance to undo it.
       await page.click("#restart");
       await ready(page);
-      await typeLine(page, "5", terminal(["5"]).length);
+      await typeLine(page, "5", (await terminal(["5"])).length);
       assert.equal(await page.evaluate(() => document.getElementById("status").hidden), true);
     });
 
     test("works with the keyboard alone", async (t) => {
       const page = await calculator(t, shared);
-      const [start, after100] = terminalSteps(["100"]);
+      const [start, after100] = await terminalSteps(["100"]);
       await page.type("100");
       await page.press("Enter");
       await answered(page, after100.length);
@@ -150,9 +150,9 @@ eachEngine((engine, shared) => {
         const described = document.getElementById("entry").getAttribute("aria-describedby");
         return document.getElementById(described).textContent;
       });
-      assert.equal(await waiting(), "상태이상내성 수치:");
+      assert.equal(await waiting(), texts.base_prompt);
       // The log hears of each echo and each answer as one addition, the table too.
-      const [start, after100, afterTable] = terminalSteps(["100", "0"]);
+      const [start, after100, afterTable] = await terminalSteps(["100", "0"]);
       await page.evaluate(() => {
         window.added = [];
         new MutationObserver((records) => {
@@ -160,9 +160,9 @@ eachEngine((engine, shared) => {
         }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
       });
       await typeLine(page, "100", after100.length);
-      assert.equal(await waiting(), "추가 상태이상내성 수치:");
+      assert.equal(await waiting(), texts.additional_prompt);
       await typeLine(page, "0", afterTable.length);
-      assert.equal(await waiting(), "상태이상내성 수치:");
+      assert.equal(await waiting(), texts.base_prompt);
       assert.deepEqual(await page.evaluate(() => window.added), [
         "100\n", after100.slice(start.length + 4), "0\n", afterTable.slice(after100.length + 2),
       ]);
@@ -191,11 +191,11 @@ eachEngine((engine, shared) => {
     async function settled(page) {
       let last = null;
       for (let tries = 0; tries < 200; ++tries) {
-        const now = await page.evaluate(() => {
+        const now = await page.evaluate((prompts) => {
           const transcript = document.getElementById("transcript");
-          return transcript.textContent.endsWith("수치:") &&
+          return prompts.some((prompt) => transcript.textContent.endsWith(prompt)) &&
             `${transcript.childElementCount} ${transcript.lastElementChild?.textContent.length}`;
-        });
+        }, prompts);
         if (now && now === last) return;
         last = now;
         await new Promise((resolve) => setTimeout(resolve, 200));
@@ -214,7 +214,7 @@ eachEngine((engine, shared) => {
         const seen = await drawnLines(page);
         assert.equal(seen.drawn, seen.lines, `after ${entered} tables, in ${seen.blocks} blocks`);
       }
-      assert.ok((await view(page)).split("\n").length <= 10_000 + 100, "the scrollback was reached");
+      assert.ok((await view(page)).split("\n").length <= facts.scrollbackLines + 100, "the scrollback was reached");
     });
 
     test("blocks never drawn take the height that they will draw, after a restart too", async (t) => {
@@ -243,7 +243,7 @@ eachEngine((engine, shared) => {
 
     test("select all in the view and copy puts the terminal's transcript on the clipboard", async (t) => {
       const page = await calculator(t, shared);
-      const expected = terminal(lines);
+      const expected = await terminal(lines);
       await submitAll(page, lines);
       await answered(page, expected.length);
       assert.equal(await view(page), expected);
@@ -289,7 +289,7 @@ eachEngine((engine, shared) => {
       const lines = ["100", "10", "-30", "0", "가 나,다", "0"];
       const link = "#lines=" + lines.slice(0, 3).map(encodeURIComponent).join(",");
       const page = await calculator(t, shared, {}, "/" + link);
-      const steps = terminalSteps(lines);
+      const steps = await terminalSteps(lines);
       await answered(page, steps[3].length);
       assert.equal(await view(page), steps[3]);
       assert.equal(await hashOf(page, link), link);
@@ -310,23 +310,23 @@ eachEngine((engine, shared) => {
          async (t) => {
       // The query is the host's: it stays.
       const page = await calculator(t, shared, {}, "/?from=list#lines=100,10");
-      await answered(page, terminal(["100", "10"]).length);
+      await answered(page, (await terminal(["100", "10"])).length);
       await page.click("#restart");
       await ready(page);
       assert.equal(await hashOf(page, ""), "");
       assert.equal(await page.evaluate(() => location.search), "?from=list");
-      assert.equal(await view(page), terminal([]));
+      assert.equal(await view(page), await terminal([]));
 
       await page.evaluate(() => {
         location.hash = "#lines=480,30";
       });
-      await answered(page, terminal(["480", "30"]).length);
-      assert.equal(await view(page), terminal(["480", "30"]));
+      await answered(page, (await terminal(["480", "30"])).length);
+      assert.equal(await view(page), await terminal(["480", "30"]));
       assert.equal(await hashOf(page, "#lines=480,30"), "#lines=480,30");
 
       // Entries past the bound: the address carries no line, not a part of them.
       const many = Array.from({ length: 200 }, (_, k) => String(600 + k).padStart(10, "0"));
-      const [entered, then] = [["480", "30", ...many], ["480", "30", ...many, "5"]].map(terminalOfEntries);
+      const [entered, then] = await Promise.all([["480", "30", ...many], ["480", "30", ...many, "5"]].map(terminal));
       await submitAll(page, many);
       await answered(page, entered.length);
       assert.equal(await view(page), entered);
@@ -340,14 +340,14 @@ eachEngine((engine, shared) => {
       await page.close();
       const long = await calculator(t, shared, {}, "/#lines=" + many.join(","));
       await new Promise((resolve) => setTimeout(resolve, 300));
-      assert.equal(await view(long), terminal([]));
+      assert.equal(await view(long), await terminal([]));
       assert.equal(await hashOf(long, ""), "", "and its address no longer holds it");
     });
 
     test("lines entered faster than the address may change are all carried once it can", async (t) => {
       const page = await calculator(t, shared);
       const lines = Array.from({ length: 80 }, (_, k) => String(k % 10));
-      const expected = terminalOfEntries(lines);
+      const expected = await terminal(lines);
       await submitAll(page, lines);
       await answered(page, expected.length);
       assert.equal(await view(page), expected);
@@ -360,18 +360,18 @@ eachEngine((engine, shared) => {
       for (const fragment of ["#curve-title", "#100,10"]) {
         const page = await calculator(t, shared, {}, "/" + fragment);
         await new Promise((resolve) => setTimeout(resolve, 300));
-        assert.equal(await view(page), terminal([]), fragment);
+        assert.equal(await view(page), await terminal([]), fragment);
         assert.equal(await page.evaluate(() => location.hash), fragment);
         await page.close();
       }
       const page = await calculator(t, shared, {}, "/#lines=100");
-      await answered(page, terminal(["100"]).length);
+      await answered(page, (await terminal(["100"])).length);
       await page.evaluate(() => {
         location.hash = "#curve-title";
       });
       await new Promise((resolve) => setTimeout(resolve, 300));
-      assert.equal(await view(page), terminal(["100"]), "following a heading keeps the dialogue");
-      await typeLine(page, "10", terminal(["100", "10"]).length);
+      assert.equal(await view(page), await terminal(["100"]), "following a heading keeps the dialogue");
+      await typeLine(page, "10", (await terminal(["100", "10"])).length);
       assert.equal(await hashOf(page, "#lines=100,10"), "#lines=100,10", "a line entered takes the address");
 
       // A restart at a heading leaves the heading, as it has no lines to carry.
@@ -387,14 +387,14 @@ eachEngine((engine, shared) => {
 
   describe("plot", () => {
     // The change points and levels as the program's own table lists them.
-    function tableRows() {
-      const table = terminal(["0"]);
+    async function tableRows() {
+      const table = await terminal(["0"]);
       return [...table.matchAll(/^(\d+) +(\d+)%$/gm)].map(([, value, level]) => [Number(value), Number(level)]);
     }
 
     test("draws the 500 levels of the core with the table's change points", async (t) => {
       const page = await calculator(t, shared);
-      const rows = tableRows();
+      const rows = await tableRows();
       assert.equal(rows.length, 58);
       assert.deepEqual(rows.at(-1), [500, 76], "the table's closing row");
       const changePoints = rows.slice(0, -1);
@@ -424,7 +424,7 @@ eachEngine((engine, shared) => {
 
     test("is drawn again at its new width, the marker kept", async (t) => {
       const page = await calculator(t, shared);
-      await typeLine(page, "100", terminal(["100"]).length);
+      await typeLine(page, "100", (await terminal(["100"])).length);
       const drawn = () => page.evaluate(() => {
         const marker = document.getElementById("marker");
         return { width: document.getElementById("plot").viewBox.baseVal.width,
@@ -452,7 +452,7 @@ eachEngine((engine, shared) => {
         ["100", [100, 57]], ["10", [110, 58]], ["-30", [80, 54]], ["1000", [80, 54]], ["abc", [80, 54]],
         ["0", [80, 54]], ["0", [80, 54]], ["500", [500, 76]], ["-499", [1, 1]],
       ];
-      const screens = terminalSteps(steps.map(([line]) => line));
+      const screens = await terminalSteps(steps.map(([line]) => line));
       for (const [k, [line, expected]] of steps.entries()) {
         await typeLine(page, line, screens[k + 1].length);
         assert.deepEqual(await marker(), expected, `after ${JSON.stringify(line)}, entry ${k + 1}`);
@@ -509,15 +509,18 @@ eachEngine((engine, shared) => {
 });
 
 describe("the built page", () => {
-  test("says what each line of the answers means, beside the view, in Korean", () => {
+  test("says what each line of the answers means, beside the view, in Korean, as the program writes them",
+       async () => {
     const html = readFileSync(join(site, "index.html"), "utf8");
     const explained = html.match(/<details class="explain">([\s\S]*?)<\/details>/)?.[1] ?? "";
-    // Each kind of line the dialogue writes, as the worked dialogue shows it.
-    for (const line of ["상태이상 지속시간 감소율: 57%", "상태이상 지속시간: 43%", "100~108의 내성 수치가 필요합니다",
-                        "적정 상태이상내성 수치:100, 109", "상태이상 수치:110", "기존대비 상태이상 지속시간 감소율:2.33%",
-                        "증가율", "변화기점"]) {
-      assert.ok(explained.includes(line), line);
-    }
+    // Each line it explains is a line of the program's answers to 100 and then 10,
+    // as the explanation tells; each word it quotes, one of its answers elsewhere.
+    const lines = new Set((await terminal(["100", "10"])).split("\n"));
+    const terms = [...explained.matchAll(/<dt>([^<]*)<\/dt>/g)].map(([, term]) => term);
+    assert.ok(terms.length >= 6, `${terms.length} lines explained`);
+    for (const term of terms) assert.ok(lines.has(term), `"${term}" is no line of the answers to 100 and 10`);
+    const elsewhere = await terminal(["100", "-30", "0", "0"]);
+    for (const [, word] of explained.matchAll(/"([^"<]+)"/g)) assert.ok(elsewhere.includes(word), `"${word}"`);
     assert.match(html, /<meta name="description" content="[^"]{40,}">/);
   });
 

@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { bytesToFirstPrompt, copyToClipboard, enterAll, median, openCalculator, scriptEntries, serve, servedForTests,
-         slowLink, terminal, terminalOfEntries, timeRestart, timeToFirstScreen, view } from "./harness.mjs";
+import { bytesToFirstPrompt, copyToClipboard, enterAll, facts, median, openCalculator, scriptEntries, serve, servedForTests,
+         slowLink, terminal, timeRestart, timeToFirstScreen, view } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -42,10 +42,10 @@ eachEngine((engine, shared) => {
 
       // The view holds the end of what a terminal shows, from a line's start.
       const shown = await view(page);
-      const all = terminalOfEntries(entries);
+      const all = await terminal(entries);
       assert.ok(all.endsWith(shown) && all[all.length - shown.length - 1] === "\n",
                 "the view is the end of the terminal's transcript, from a line's start");
-      assert.ok(shown.split("\n").length > 10_000, "it keeps 10,000 lines");
+      assert.ok(shown.split("\n").length > facts.scrollbackLines, `it keeps ${facts.scrollbackLines} lines`);
       assert.deepEqual(await longTasks(page), []);
 
       const restart = await timeRestart(page);
@@ -63,7 +63,7 @@ eachEngine((engine, shared) => {
       await copyToClipboard(page, line + "\n");
       await page.focus("#entry");
       await page.press("Control+V");
-      const bounded = terminal([line.slice(0, 4_095)]);
+      const bounded = await terminal([line.slice(0, facts.lineBytes)]);
       // The page keeps painting while it works through the line.
       const gaps = await page.evaluate(async (ending) => {
         const transcript = document.getElementById("transcript");
