@@ -2,7 +2,7 @@
 // order mark, which UTF-8 readers skip: for the UTF-8 program it is no entry.
 #pragma once
 
-#include "dialogue/reader.hpp"
+#include "io/reader.hpp"
 
 // Returns a fill that hands on what `fill` reads, less the three bytes of a
 // UTF-8 byte order mark (EF BB BF) at the very start of the input; a mark

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "console/encoding.hpp"
 #include "console/failure.hpp"
 #include "console/windows_console_input.hpp"
-#include "console/windows_decisions.hpp"
+#include "console/windows_errors.hpp"
 #include "console/windows_text.hpp"
+#include "io/write_all.hpp"
 
 namespace {
 

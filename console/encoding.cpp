@@ -53,6 +53,10 @@ text_encoding choose_encoding(text_encoding own, bool terminal, std::string_view
   return terminal ? terminal_encoding(codeset, own) : own;
 }
 
+text_encoding windows_encoding(text_encoding own, bool /*input_is_console*/, bool output_is_console) {
+  return choose_encoding(own, output_is_console, "UTF-8");
+}
+
 const dialogue_texts& texts_in(text_encoding encoding) {
   return encoding == text_encoding::cp949 ? texts_cp949::dialogue : texts_utf8::dialogue;
 }

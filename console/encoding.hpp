@@ -46,5 +46,10 @@ text_encoding terminal_encoding(std::string_view codeset, text_encoding own);
 // a terminal (`terminal`) the one that its character set `codeset` calls for.
 text_encoding choose_encoding(text_encoding own, bool terminal, std::string_view codeset);
 
+// Returns the encoding to write the texts in on Windows: a console's output is
+// written in UTF-16 made from UTF-8, and a pipe or a file gets `own`, whatever
+// the input is.
+text_encoding windows_encoding(text_encoding own, bool input_is_console, bool output_is_console);
+
 // Returns the program's texts in `encoding`.
 const dialogue_texts& texts_in(text_encoding encoding);

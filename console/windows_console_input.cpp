@@ -4,7 +4,7 @@
 #include <cassert>
 #include <string>
 
-#include "console/windows_decisions.hpp"
+#include "console/windows_errors.hpp"
 
 std::size_t console_input::end(char* data) {
   ended_ = true;

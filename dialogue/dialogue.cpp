@@ -1,5 +1,6 @@
 #include "dialogue/dialogue.hpp"
 
+#include "dialogue/entry.hpp"
 #include "model/resistance.hpp"
 #include "reports/change_table.hpp"
 #include "reports/print.hpp"

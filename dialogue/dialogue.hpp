@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "dialogue/reader.hpp"
 #include "dialogue/texts.hpp"
-#include "reports/writer.hpp"
+#include "io/reader.hpp"
+#include "io/writer.hpp"
 
 // The values the dialogue accepts, typed or summed; 0 at base entry asks for the
 // change-point table.

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "io/writer.hpp"
 #include "reports/format.hpp"
-#include "reports/writer.hpp"
 
 // One value for a conversion: "%d" takes an int, "%c" a char, "%.2f" a float.
 struct print_arg {

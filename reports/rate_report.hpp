@@ -1,7 +1,7 @@
 #pragma once
 
+#include "io/writer.hpp"
 #include "reports/texts.hpp"
-#include "reports/writer.hpp"
 
 // Writes the rate report for reduction level `red` in `texts`: the level, the
 // remaining duration, the run of values with this level and the next change

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "reports/writer.hpp"
+#include "io/writer.hpp"
 
 struct capture {
   std::string bytes;

@@ -169,4 +169,14 @@ TEST(texts_in, gives_the_set_of_each_encoding) {
   EXPECT_EQ(&texts_in(cp949).report, &texts_cp949::report);
 }
 
+TEST(windows_encoding, follows_the_output_alone) {
+  for (const auto own : {text_encoding::cp949, text_encoding::utf8}) {
+    for (const bool input_is_console : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "input a console: " << input_is_console);
+      EXPECT_EQ(windows_encoding(own, input_is_console, true), text_encoding::utf8) << "a console shows UTF-16";
+      EXPECT_EQ(windows_encoding(own, input_is_console, false), own) << "a pipe or a file gets the program's own";
+    }
+  }
+}
+
 }  // namespace

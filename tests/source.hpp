@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/reader.hpp"
-#include "reports/writer.hpp"
+#include "io/reader.hpp"
+#include "io/writer.hpp"
 
 struct source {
   explicit source(std::string_view input, std::size_t chunk_size = 16 * 1024) : rest(input), chunk(chunk_size) {}

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/windows_decisions.hpp"
+#include "console/windows_errors.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reports/writer.hpp"
+#include "io/writer.hpp"
 
 void writer::flush() {
   if (size_ == 0) return;

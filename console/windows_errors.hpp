@@ -1,13 +1,9 @@
-// What the Windows console's reads and writes mean, decided apart from the
+// What the error codes of Windows' reads and writes mean, decided apart from the
 // system calls so that the tests decide them on every system, as Windows (not
 // only Wine) answers: the codes are Win32's own, as winerror.h numbers them.
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <string_view>
-
-#include "console/encoding.hpp"
 
 namespace win32 {
 inline constexpr unsigned long invalid_function = 1;  // a folder read as a file, for one
@@ -45,20 +41,3 @@ read_outcome empty_console_read_outcome(unsigned long error);
 // usual ones are named here: Windows' own messages come in the system's language
 // and code page, which the console that shows them need not have.
 std::string failure_reason(unsigned long error);
-
-// Returns the encoding to write the texts in: a console's output is written in
-// UTF-16 made from UTF-8, and a pipe or a file gets `own`, whatever the input is.
-text_encoding windows_encoding(text_encoding own, bool input_is_console, bool output_is_console);
-
-// Hands all of `text` to `write`, at most `most` units at a call, as a console
-// or a file may take less than it was given: `write` returns how many units it
-// took. Returns false where a call took none, which would be asked for ever.
-template <class Char, class Write>
-bool write_all(std::basic_string_view<Char> text, std::size_t most, Write write) {
-  while (!text.empty()) {
-    const std::size_t taken = write(text.substr(0, most));
-    if (taken == 0) return false;
-    text.remove_prefix(taken);
-  }
-  return true;
-}

@@ -1,4 +1,4 @@
-#include "dialogue/reader.hpp"
+#include "dialogue/entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,14 +87,6 @@ TEST(read_entry, reads_a_million_digit_number_and_a_million_letter_line) {
   EXPECT_EQ(read_all(digits + " 3", 4096), "1000000000000 3");
   const std::string letters(1'000'000, 'z');
   EXPECT_EQ(read_all(letters + "\n3", 4096), "? 3");
-}
-
-TEST(reader, stops_asking_for_input_after_the_end) {
-  source src("1");
-  EXPECT_EQ(read_entry(src.in).value, 1);
-  EXPECT_EQ(read_entry(src.in).what, entry::kind::end);
-  EXPECT_EQ(read_entry(src.in).what, entry::kind::end);
-  EXPECT_EQ(src.fills, 2);
 }
 
 }  // namespace

@@ -1,13 +1,4 @@
-#include "dialogue/reader.hpp"
-
-bool reader::refill() {
-  if (ended_) return false;
-  if (tied_ != nullptr) tied_->flush();
-  next_ = 0;
-  size_ = fill_(buffer_, capacity);
-  ended_ = size_ == 0;
-  return !ended_;
-}
+#include "dialogue/entry.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/windows_decisions.hpp"
+#include "console/windows_errors.hpp"
 
 read_outcome file_read_outcome(unsigned long error) {
   return error == win32::broken_pipe || error == win32::handle_eof ? read_outcome::end : read_outcome::fails;
@@ -28,8 +28,4 @@ std::string failure_reason(unsigned long error) {
     default:
       return "Windows error " + std::to_string(error);
   }
-}
-
-text_encoding windows_encoding(text_encoding own, bool /*input_is_console*/, bool output_is_console) {
-  return choose_encoding(own, output_is_console, "UTF-8");
 }
