@@ -54,8 +54,9 @@ streams& standard() {
 
 // A console write takes this many UTF-16 units at most. Windows' documentation
 // said (in 2011) that a console write's buffer comes out of a heap of 64 KB that
-// the process shares, so that a larger write can fail; 8,192 units (16 KiB), as
-// Rust's standard library writes for the same reason, stay well inside it.
+// the process shares, so that a larger write can fail; 8,192 units (16 KiB)
+// stay well inside it (Rust's standard library, for the same reason, writes at
+// most 4,096 units, 8 KiB, at a call).
 constexpr std::size_t console_write_units = 8192;
 
 // A pipe or a file is read and written this much at most at a call: ReadFile and

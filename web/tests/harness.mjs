@@ -11,10 +11,11 @@ import { fileURLToPath } from "node:url";
 import { runInThisContext } from "node:vm";
 
 // The build folder: the programs compiled alongside the page, and the page's
-// own folder, site/, as a host takes it.
-const build = process.env.RESIST_WEB_DIR;
-if (!build || !existsSync(join(build, "site", "index.html"))) {
-  throw new Error("RESIST_WEB_DIR must name the built page: cmake --workflow --preset web");
+// own folder, site/, as a host takes it. The web preset's, unless
+// RESIST_WEB_DIR names another.
+const build = process.env.RESIST_WEB_DIR ?? fileURLToPath(new URL("../../build/web", import.meta.url));
+if (!existsSync(join(build, "site", "index.html"))) {
+  throw new Error(`no built page in ${build}: cmake --workflow --preset web, or set RESIST_WEB_DIR to another build`);
 }
 export const site = join(build, "site");
 // The page's facts as the build filled them in: the ground's colour in each
