@@ -48,16 +48,12 @@ class worked_dialogue(unittest.TestCase):
     def test_writes_every_byte_of_the_worked_dialogue(self):
         assert_both_write(self, WORKED_INPUT, WORKED_OUTPUT)
 
-    def test_writes_87_line_feeds_and_a_table_of_846_cp949_bytes(self):
-        # Counts known apart from the expected texts: the dialogue's line feeds, and
-        # the table's bytes and line feeds with each line end a single line feed.
-        extra = len(LINE_END) - 1
-        dialogue = run(PROGRAMS["cp949"], WORKED_INPUT).stdout
-        self.assertEqual(dialogue.count(b"\n"), 87, "line feeds in the worked dialogue")
-        around = len(encoded(INTRO + BASE, "cp949"))
-        table = run(PROGRAMS["cp949"], b"0").stdout[around:-len(encoded(BASE, "cp949"))]
-        self.assertEqual(table.count(b"\n"), 61, "line feeds in the table")
-        self.assertEqual(len(table) - 61 * extra, 846, "bytes in the table")
+    def test_expects_87_line_feeds_and_a_table_of_846_cp949_bytes(self):
+        # Counts known apart from the tests' own texts, which the programs write
+        # exactly: the dialogue's line feeds, and the table's line feeds and bytes.
+        self.assertEqual(WORKED_OUTPUT.count("\n"), 87, "line feeds in the worked dialogue")
+        self.assertEqual(TABLE.count("\n"), 61, "line feeds in the table")
+        self.assertEqual(len(TABLE.encode("cp949")), 846, "CP949 bytes in the table")
 
     def test_ignores_command_line_arguments(self):
         assert_writes(self, PROGRAMS["cp949"], WORKED_INPUT, WORKED_OUTPUT, args=["0", "--help", "-v", "500"])
