@@ -64,12 +64,16 @@ eachEngine((engine, shared) => {
       await page.focus("#entry");
       await page.press("Control+V");
       const bounded = await terminal([line.slice(0, facts.lineBytes)]);
-      // The page keeps painting while it works through the line.
+      // The page keeps painting while it works through the line, for at most
+      // half a minute. The ending spans at most the last two blocks of the view.
       const gaps = await page.evaluate(async (ending) => {
         const transcript = document.getElementById("transcript");
+        const shownEnd = () => (transcript.lastElementChild?.previousElementSibling?.textContent ?? "") +
+          (transcript.lastElementChild?.textContent ?? "");
         const gaps = [];
-        let last = performance.now();
-        while (!(transcript.lastElementChild?.textContent ?? "").endsWith(ending)) {
+        const started = performance.now();
+        let last = started;
+        while (!shownEnd().endsWith(ending) && last - started < 30_000) {
           await new Promise((resolve) => requestAnimationFrame(resolve));
           const now = performance.now();
           gaps.push(now - last);
