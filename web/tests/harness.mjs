@@ -368,12 +368,14 @@ export async function timeToFirstScreen(browser, url, options = {}) {
 
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// Restarts the page and returns the time from the click to the painted first prompt.
+// Restarts the page and returns the time from the click to the painted first
+// prompt; fails where none comes within 10 s.
 export const timeRestart = (page) => page.evaluate(async (prompts) => {
   const transcript = document.getElementById("transcript");
   const started = performance.now();
   document.getElementById("restart").click();
   while (!prompts.some((prompt) => transcript.textContent.endsWith(prompt))) {
+    if (performance.now() - started > 10_000) throw new Error("no first prompt came within 10 s of the restart");
     await new Promise((resolve) => setTimeout(resolve, 0));
   }
   await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
@@ -393,7 +395,8 @@ export async function accessibilityTree(page) {
 
 // Enters each line in the page and returns, for each, the time from the submit
 // to the second frame after the answer is on the page: the frame that shows it.
-// With `paint` false it only waits for the answer.
+// With `paint` false it only waits for the answer. Fails where an answer does
+// not come within 10 s.
 export function enterAll(page, lines, paint = true) {
   return page.evaluate(async ({ lines, paint, prompts }) => {
     const form = document.getElementById("entry-form");
@@ -417,6 +420,7 @@ export function enterAll(page, lines, paint = true) {
       for (;;) {
         const last = transcript.lastElementChild?.lastChild;
         if (last !== before && last?.data !== undefined && prompts.some((prompt) => last.data.endsWith(prompt))) break;
+        if (performance.now() - started > 10_000) throw new Error(`no answer to ${JSON.stringify(line)} within 10 s`);
         await tick();
       }
       if (paint) {
