@@ -3,8 +3,8 @@ heading "## <version> - <yyyy-mm-dd>", newest first, and list the changes as
 items ("- ", continued on lines indented by two blanks). The build and the
 tests read it here alone.
 
-    python3 changelog.py version CHANGELOG.md
-        prints the newest entry's version
+    python3 changelog.py release CHANGELOG.md
+        prints the newest entry's version and day, "1.1.1;2026-12-26", for CMake
     python3 changelog.py date CHANGELOG.md
         prints the newest entry's day as seconds since 1970 (its midnight, UTC)
     python3 changelog.py debian CHANGELOG.md PACKAGE MAINTAINER OUTPUT
@@ -59,8 +59,9 @@ def newest(path):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "version":
-        print(newest(sys.argv[2])[0])
+    if sys.argv[1] == "release":
+        version, day = newest(sys.argv[2])
+        print(f"{version};{day:%Y-%m-%d}")
     elif sys.argv[1] == "date":
         print(int(newest(sys.argv[2])[1].timestamp()))
     elif sys.argv[1] == "debian":
