@@ -40,6 +40,12 @@ def _line(data, start, encoding):
     return data[start:len(data) if end < 0 else end].decode(encoding, "backslashreplace")
 
 
+def _quoted(line):
+    """line in quotes, as it reads: its control characters escaped, and the bytes
+    that did not decode as the \\x escapes that stand for them."""
+    return "'" + "".join(c if c.isprintable() else repr(c)[1:-1] for c in line) + "'"
+
+
 def difference(got, expected, encoding="utf-8"):
     """None where got is expected; otherwise a few lines that say where they
     first differ: the line's number and column, the lines before it and the
@@ -58,12 +64,12 @@ def difference(got, expected, encoding="utf-8"):
     context = []
     for k in range(min(CONTEXT_LINES, number - 1)):
         before = got.rfind(b"\n", 0, before - 1) + 1
-        context.insert(0, f"  {number - 1 - k:>5}:    {_line(got, before, encoding)!r}")
+        context.insert(0, f"  {number - 1 - k:>5}:    {_quoted(_line(got, before, encoding))}")
     report += context
     report.append(f"  {number:>5} got:      " + ("(the output ends here)" if at == len(got) and start == at
-                                                 else repr(got_line)))
+                                                 else _quoted(got_line)))
     report.append(f"  {number:>5} expected: " + ("(nothing more)" if at == len(expected) and start == at
-                                                 else repr(expected_line)))
+                                                 else _quoted(expected_line)))
     return "\n".join(report)
 
 
