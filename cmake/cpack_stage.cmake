@@ -9,9 +9,16 @@ file(CHMOD_RECURSE ${CPACK_TEMPORARY_DIRECTORY} DIRECTORY_PERMISSIONS
 # copyright, Debian's changelog in place of ours, and the manual pages and the
 # changelog gzipped without a name or a time, as debhelper leaves them.
 if(CPACK_GENERATOR STREQUAL "DEB")
-  set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
-  set(doc ${root}/${CPACK_RESIST_DOCDIR})
-  set(man ${root}/${CPACK_RESIST_MANDIR}/man1)
+  # Each folder under the package's prefix, or where the packager named it whole.
+  foreach(folder IN ITEMS DOCDIR MANDIR)
+    if(IS_ABSOLUTE "${CPACK_RESIST_${folder}}")
+      set(${folder} ${CPACK_TEMPORARY_DIRECTORY}${CPACK_RESIST_${folder}})
+    else()
+      set(${folder} ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_RESIST_${folder}})
+    endif()
+  endforeach()
+  set(doc ${DOCDIR})
+  set(man ${MANDIR}/man1)
   file(RENAME ${doc}/LICENSE ${doc}/copyright)
   file(REMOVE ${doc}/CHANGELOG.md)
   file(COPY_FILE ${CPACK_RESIST_DEBIAN_CHANGELOG} ${doc}/changelog)

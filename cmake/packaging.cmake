@@ -23,12 +23,17 @@ if(WIN32)
 else()
   install(TARGETS resist resist-utf8 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Stripped, the programs keep no .comment either (the compilers' names and
-  # versions), as Debian's dh_strip leaves none.
+  # versions), as Debian's dh_strip leaves none. Their folder is the prefix's
+  # at install time, or one of its own that the packager named whole.
   if(CMAKE_OBJCOPY)
     install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      set(bindir \"${CMAKE_INSTALL_BINDIR}\")
+      if(NOT IS_ABSOLUTE \"\${bindir}\")
+        set(bindir \"\${CMAKE_INSTALL_PREFIX}/\${bindir}\")
+      endif()
       foreach(program $<TARGET_FILE_NAME:resist> $<TARGET_FILE_NAME:resist-utf8>)
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+          \"\$ENV{DESTDIR}\${bindir}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
       endforeach()
     endif()")
   endif()
@@ -42,10 +47,28 @@ else()
   install(FILES ${man}/resist.1 ${man}/resist-utf8.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+  # A Debian package only where it can be made whole: on Linux, with dpkg,
+  # which names its architecture, and dpkg-shlibdeps, which computes what it
+  # depends on; a build for another machine than this one's makes none.
   set(CPACK_GENERATOR TGZ)
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    list(APPEND CPACK_GENERATOR DEB)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+    find_program(RESIST_DPKG dpkg)
+    find_program(RESIST_DPKG_SHLIBDEPS dpkg-shlibdeps)
+    if(RESIST_DPKG AND RESIST_DPKG_SHLIBDEPS)
+      execute_process(COMMAND ${RESIST_DPKG} --print-architecture
+        OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      list(APPEND CPACK_GENERATOR DEB)
+    else()
+      message(STATUS "No Debian package: it needs dpkg and dpkg-shlibdeps (Debian's dpkg-dev), which are not "
+        "here; cpack makes the tarball alone")
+    endif()
   endif()
+  # Folders named whole (as Nix and Guix name them) are staged as such.
+  foreach(folder IN ITEMS BINDIR MANDIR DOCDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${folder}}")
+      set(CPACK_SET_DESTDIR ON)
+    endif()
+  endforeach()
 endif()
 
 string(TOLOWER "${CMAKE_SYSTEM_NAME}" system)

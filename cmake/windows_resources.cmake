@@ -24,7 +24,16 @@ add_custom_target(resist_icon DEPENDS ${icon_dir}/resist.ico)
 # The copyright and its holders, as the licence states them.
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE RESIST_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 string(REGEX REPLACE "^Copyright \\(c\\) [0-9]+ " "" RESIST_AUTHORS "${RESIST_COPYRIGHT}")
-set(RESIST_FILE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0)
+# The version's four numbers, as Windows counts them: 1.1.1 is 1.1.1.0.
+set(version_numbers)
+foreach(part IN ITEMS MAJOR MINOR PATCH TWEAK)
+  if("${PROJECT_VERSION_${part}}" STREQUAL "")
+    list(APPEND version_numbers 0)
+  else()
+    list(APPEND version_numbers ${PROJECT_VERSION_${part}})
+  endif()
+endforeach()
+list(JOIN version_numbers "." RESIST_FILE_VERSION)
 string(REPLACE "." "," RESIST_FILE_VERSION_COMMAS ${RESIST_FILE_VERSION})
 
 # Gives `target` its resources, with `description` as what Explorer says it is.

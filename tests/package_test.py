@@ -25,6 +25,7 @@ import re
 import shlex
 import shutil
 import stat
+import struct
 import subprocess
 import sys
 import tarfile
@@ -50,6 +51,22 @@ import changelog
 VERSION, _RELEASE_DAY = changelog.newest(os.path.join(SOURCE, "CHANGELOG.md"))
 RELEASE_TIME = int(_RELEASE_DAY.timestamp())
 
+
+def allowed_jobs():
+    """How many jobs each build of these tests may run: what CMAKE_BUILD_PARALLEL_LEVEL
+    or Debian's DEB_BUILD_OPTIONS (parallel=N) allow, else one, since CTest may
+    run several tests at once."""
+    level = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "")
+    if level.isdigit() and int(level) > 0:
+        return int(level)
+    debian = re.search(r"(?:^|[\s,])parallel=(\d+)", os.environ.get("DEB_BUILD_OPTIONS", ""))
+    return max(1, int(debian.group(1))) if debian else 1
+
+
+# Every build these tests start, and every build those start (CMake's, make's,
+# Ninja's), takes at most this many jobs.
+JOBS = allowed_jobs()
+os.environ["CMAKE_BUILD_PARALLEL_LEVEL"] = str(JOBS)
 
 # The compiler the build was made with, given to the builds the tests make.
 COMPILER = os.environ.get("CMAKE_CXX_COMPILER")
@@ -143,21 +160,29 @@ def assert_gzipped_as_debian_does(test, path):
     test.assertEqual(header[4:8], b"\0\0\0\0", "no time")
 
 
+# Where GNU's install directories put the programs, the manual pages and the
+# documents, under the prefix.
+GNU_FOLDERS = {"bin": "bin", "man": "share/man", "doc": "share/doc/resist"}
+
+
 class installed_tree(unittest.TestCase):
     """Checks a tree laid out under root with prefix inside it: as every
-    distribution lays it out, or (debian) as the Debian package has it."""
+    distribution lays it out, or (debian) as the Debian package has it. Each of
+    folders is under the prefix, or under root where it is absolute."""
 
-    def check_tree(self, root, prefix, debian=False):
+    def check_tree(self, root, prefix, debian=False, folders=GNU_FOLDERS):
         top = os.path.join(root, prefix.lstrip("/"))
+        place = {kind: os.path.join(root, folder.lstrip("/")) if os.path.isabs(folder) else os.path.join(top, folder)
+                 for kind, folder in folders.items()}
         for encoding, name in [("cp949", "resist"), ("utf-8", "resist-utf8")]:
             with self.subTest(name):
-                program = os.path.join(top, "bin", name)
+                program = os.path.join(place["bin"], name)
                 self.assertTrue(os.access(program, os.X_OK), program)
                 done = subprocess.run([program], input=WORKED_INPUT, capture_output=True, timeout=60)
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(done.stdout, WORKED_OUTPUT.encode(encoding))
 
-        manual = os.path.join(top, "share", "man", "man1")
+        manual = os.path.join(place["man"], "man1")
         page = "resist.1.gz" if debian else "resist.1"
         self.assertEqual(sorted(os.listdir(manual)), sorted([page, page.replace("resist", "resist-utf8")]))
         self.assertEqual(os.readlink(os.path.join(manual, page.replace("resist", "resist-utf8"))), page)
@@ -172,7 +197,7 @@ class installed_tree(unittest.TestCase):
                 self.assertIn("resist-utf8", shown)
                 self.assertRegex(shown, rf"resist {re.escape(VERSION)} +{_RELEASE_DAY:%Y-%m-%d}")
 
-        documents = os.path.join(top, "share", "doc", "resist")
+        documents = place["doc"]
         if debian:
             self.assertEqual(sorted(os.listdir(documents)), ["changelog.gz", "copyright"])
             with open(os.path.join(documents, "copyright"), encoding="utf-8") as copyright_file:
@@ -187,30 +212,56 @@ class installed_tree(unittest.TestCase):
                     self.assertEqual(document.read(), text)
 
 
+def install_folders(build):
+    """The prefix and the folders that the build at build installs into, as its
+    install script names them: under the prefix, or named whole."""
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        prefix = re.search(r"^CMAKE_INSTALL_PREFIX:\w+=(.*)$", cache.read(), re.M).group(1)
+    with open(os.path.join(build, "cmake_install.cmake"), encoding="utf-8") as script:
+        places = {place.removeprefix("${CMAKE_INSTALL_PREFIX}/")
+                  for place in re.findall(r'DESTINATION "([^"]+)"', script.read())}
+    man = next(place for place in places if place.endswith("/man1"))
+    doc = next(place for place in places if place.endswith("/doc/resist"))
+    return prefix, {"bin": (places - {man, doc}).pop(), "man": man.removesuffix("/man1"), "doc": doc}
+
+
+def files_under(root):
+    """Every file and link under root, by its path from root."""
+    return sorted(os.path.relpath(os.path.join(top, name), root)
+                  for top, _, names in os.walk(root) for name in names)
+
+
 class install(installed_tree):
     def test_installs_the_programs_the_manual_page_the_licence_and_the_changelog(self):
-        with tempfile.TemporaryDirectory() as prefix:
-            run([CMAKE, "--install", BUILD, "--prefix", prefix])
-            self.check_tree(prefix, "/")
-            self.assertEqual(sorted(os.listdir(prefix)), ["bin", "share"])
+        # Under DESTDIR alone, wherever the build was configured to install.
+        prefix, folders = install_folders(BUILD)
+        with tempfile.TemporaryDirectory() as root:
+            run([CMAKE, "--install", BUILD], env=dict(os.environ, DESTDIR=root))
+            self.check_tree(root, prefix, folders=folders)
+            self.assertEqual(len(files_under(root)), 6, files_under(root))
 
 
 @unittest.skipUnless(shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps"),
                      "dpkg-deb and dpkg-shlibdeps, which make and unpack the package, are not installed")
 class deb(installed_tree):
     """The package preset's build, made afresh in a folder of its own, with the
-    umask of a desktop user (002), which must not show in the packages."""
+    umask of a desktop user (002), which must not show in the packages, and
+    with Debian's own flags exported, as dpkg-buildpackage exports them."""
 
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp()
         build = os.path.join(cls.work, "build")
-        environment = {name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"}
+        environment = {name: value for name, value in os.environ.items() if name not in HOST_SETTINGS}
+        if shutil.which("dpkg-buildflags"):
+            flags = run(["dpkg-buildflags", "--export=sh"]).stdout.decode()
+            environment.update((name, value.strip('"')) for name, value in
+                               (line.removeprefix("export ").split("=", 1) for line in flags.splitlines()))
         umask = os.umask(0o002)
         try:
             run([CMAKE, "--preset", "package", "-B", build, "-G", os.environ["CMAKE_GENERATOR"], *COMPILER_OPTIONS],
                 cwd=SOURCE, env=environment)
-            run([CMAKE, "--build", build], env=environment)
+            cls.built = run([CMAKE, "--build", build, "--verbose"], env=environment).stdout.decode(errors="replace")
             cls.packages = os.path.join(cls.work, "packages")
             run([CPACK, "-B", cls.packages, "--config", os.path.join(build, "CPackConfig.cmake")], env=environment)
             # The builder's own time wins: SOURCE_DATE_EPOCH when the packages are made.
@@ -267,6 +318,10 @@ class deb(installed_tree):
         with tarfile.open(fileobj=io.BytesIO(contents)) as data:
             self.assertEqual({member.mtime for member in data.getmembers()}, {1000000000})
 
+    def test_the_build_with_debians_flags_warns_of_nothing(self):
+        self.assertIn("resist-utf8", self.built)
+        self.assertEqual([line for line in self.built.splitlines() if "warning:" in line], [])
+
     def test_each_package_has_its_sha256_beside_it(self):
         for suffix in [".deb", ".tar.gz"]:
             package = self.package(suffix)
@@ -320,7 +375,7 @@ class debhelper(unittest.TestCase):
         run([CMAKE, "-S", SOURCE, "-B", build, "-G", "Unix Makefiles", "-DCMAKE_BUILD_TYPE=None",
              "-DCMAKE_INSTALL_PREFIX=/usr", "-DBUILD_TESTING=OFF", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
              *COMPILER_OPTIONS], env=environment)
-        run([CMAKE, "--build", build, "--parallel"], env=environment)
+        run([CMAKE, "--build", build, "--parallel", str(JOBS)], env=environment)
         cls.root = os.path.join(cls.work, "root")
         run([CMAKE, "--install", build, "--strip"], env=dict(environment, DESTDIR=cls.root))
         with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as commands:
@@ -413,12 +468,17 @@ def another_user():
     return None
 
 
+# What a build's host may have set that the builds of these tests must not take:
+# a distribution's build exports its compiler's and linker's flags, which would
+# reach the cross builds, and its own SOURCE_DATE_EPOCH.
+HOST_SETTINGS = ("SOURCE_DATE_EPOCH", "CMAKE_GENERATOR", "CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")
+
 # The locale, time zone and job count of each build: the first as CI has them,
 # the second as a Korean or French desktop might (Asia/Seoul as POSIX spells it,
 # which needs no time zone files).
 FIRST_BUILDER = {"locale": {"LC_ALL": "C"}, "TZ": "UTC0", "jobs": 1, "umask": 0o022}
 SECOND_BUILDER = {"locale": {"LANG": "fr_FR.UTF-8", "LC_TIME": "ko_KR.UTF-8"}, "TZ": "KST-9",
-                  "jobs": max(2, os.cpu_count() or 2), "umask": 0o077}
+                  "jobs": JOBS, "umask": 0o077}
 
 
 @unittest.skipUnless(IS_CHECKOUT and shutil.which("ninja"), "a git checkout and Ninja are needed to build the presets from copies")
@@ -433,8 +493,7 @@ class reproducible(unittest.TestCase):
     def build(self, source, builder, steps, user=None):
         """Runs `steps` in `source` as `builder` has it, as `user` (see another_user)."""
         environment = {name: value for name, value in os.environ.items()
-                       if name not in ("SOURCE_DATE_EPOCH", "CMAKE_GENERATOR", "CXXFLAGS", "CPPFLAGS", "LDFLAGS",
-                                       "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_TIME", "TZ")}
+                       if name not in HOST_SETTINGS + ("LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_TIME", "TZ")}
         environment.update(builder["locale"], TZ=builder["TZ"], CMAKE_BUILD_PARALLEL_LEVEL=str(builder["jobs"]))
         options, prefix = {}, []
         if user:
@@ -546,8 +605,7 @@ class reprotest(unittest.TestCase):
             done = subprocess.run(["reprotest", "--vary=" + ",".join(f"-{name}" for name in off),
                                    "--store-dir", os.path.join(work, "differences"), "-s", source, command, outputs],
                                   capture_output=True, timeout=1500, cwd=work,
-                                  env={name: value for name, value in os.environ.items()
-                                       if name not in ("SOURCE_DATE_EPOCH", "CMAKE_GENERATOR")})
+                                  env={name: value for name, value in os.environ.items() if name not in HOST_SETTINGS})
         said = done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace")
         self.assertEqual(done.returncode, 0, said[-20000:])
         self.assertIn("Reproduction successful", said)
@@ -576,7 +634,7 @@ class arch(unittest.TestCase):
                 build = os.path.join(source, "build")
                 run([CMAKE, "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_INSTALL_PREFIX=/usr",
                      "-DBUILD_TESTING=OFF", *COMPILER_OPTIONS], env=environment)
-                run([CMAKE, "--build", build, "--parallel"], env=environment)
+                run([CMAKE, "--build", build, "--parallel", str(JOBS)], env=environment)
                 root = os.path.join(work, place, "pkg")
                 run([CMAKE, "--install", build, "--strip"], env=dict(environment, DESTDIR=root))
                 for name in ["resist", "resist-utf8"]:
@@ -651,7 +709,15 @@ class zip_for_windows(unittest.TestCase):
                 listed = run(["wrestool", "-l", path]).stdout.decode()
                 for kind in ["type=version", "type=group_icon", "--type=24 "]:
                     self.assertIn(kind, listed)
-                strings = run(["wrestool", "-x", "--raw", "--type=16", path]).stdout.decode("utf-16-le", "replace")
+                resource = run(["wrestool", "-x", "--raw", "--type=16", path]).stdout
+                # The binary version Explorer's details show, after VS_FIXEDFILEINFO's
+                # signature and its structure's version: four numbers, a release's padded
+                # with zeros.
+                fixed = resource.index(struct.pack("<I", 0xFEEF04BD)) + 8
+                most, least = struct.unpack_from("<II", resource, fixed)
+                numbers = [int(part) for part in VERSION.split(".")] + [0, 0, 0]
+                self.assertEqual([most >> 16, most & 0xFFFF, least >> 16, least & 0xFFFF], numbers[:4])
+                strings = resource.decode("utf-16-le", "replace")
                 for value in ["resist", program, LICENCE.splitlines()[2], f"파이프에는 {encoding}"]:
                     self.assertIn(value, strings)
                 self.assertRegex(strings, f"FileVersion\\W+{re.escape(VERSION)}")
