@@ -241,6 +241,22 @@ class install(installed_tree):
             self.assertEqual(len(files_under(root)), 6, files_under(root))
 
 
+def dpkg_installed_size(tree):
+    """The Installed-Size that dpkg's own dpkg-gencontrol gives a package whose
+    files are the tree at tree."""
+    with tempfile.TemporaryDirectory() as work:
+        debian = os.path.join(work, "debian")
+        shutil.copytree(tree, os.path.join(debian, "resist"), symlinks=True)
+        with open(os.path.join(debian, "control"), "w", encoding="utf-8") as control:
+            control.write("Source: resist\nMaintainer: m <m@example.org>\n\n"
+                          "Package: resist\nArchitecture: any\nDescription: d\n d\n")
+        with open(os.path.join(debian, "changelog"), "w", encoding="utf-8") as changelog:
+            changelog.write("resist (1.0) unstable; urgency=medium\n\n  * c\n\n"
+                            " -- m <m@example.org>  Sat, 26 Dec 2026 00:00:00 +0000\n")
+        control = words(["dpkg-gencontrol", "-presist", "-Pdebian/resist", "-O"], cwd=work)
+    return re.search(r"^Installed-Size: (\d+)$", control, re.M).group(1)
+
+
 @unittest.skipUnless(shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps"),
                      "dpkg-deb and dpkg-shlibdeps, which make and unpack the package, are not installed")
 class deb(installed_tree):
@@ -298,6 +314,9 @@ class deb(installed_tree):
         run(["dpkg-deb", "-x", package, root])
         self.check_tree(root, "/usr", debian=True)
         self.assertEqual(os.listdir(root), ["usr"])
+        if shutil.which("dpkg-gencontrol"):
+            self.assertEqual(words(["dpkg-deb", "-f", package, "Installed-Size"]).strip(), dpkg_installed_size(root),
+                             "Installed-Size as dpkg counts the files")
 
     def test_the_packages_are_sorted_owned_by_root_and_have_fixed_modes_and_times(self):
         contents = run(["dpkg-deb", "--fsys-tarfile", self.package(".deb")]).stdout
@@ -445,6 +464,29 @@ def other_history(folder):
     run(["git", "-C", folder, "commit", "-q", "-m", "Another project"], env=dated)
 
 
+def file_system(path):
+    """The type of the file system that path lies on, as the system mounted it."""
+    path = os.path.realpath(path)
+    best, kind = "", "an unknown file system"
+    with open("/proc/self/mounts", encoding="utf-8") as mounts:
+        for line in mounts:
+            _, point, fs_type = line.split()[:3]
+            point = point.replace("\\040", " ")
+            if (path == point or path.startswith(point.rstrip("/") + "/")) and len(point) >= len(best):
+                best, kind = point, fs_type
+    return kind
+
+
+def other_file_system(path):
+    """A folder on another file system than path's, that every user may write in
+    (a tmpfs, as /dev/shm is on Linux), or None where there is none: then
+    path's folder."""
+    for folder in ["/dev/shm", os.environ.get("XDG_RUNTIME_DIR") or "/run/shm", tempfile.gettempdir()]:
+        if os.path.isdir(folder) and os.access(folder, os.W_OK) and os.stat(folder).st_dev != os.stat(path).st_dev:
+            return folder
+    return None
+
+
 def give_tree(folder, uid, gid):
     """Gives `folder` and all it holds to user `uid` and group `gid`."""
     os.chown(folder, uid, gid)
@@ -473,6 +515,11 @@ def another_user():
 # reach the cross builds, and its own SOURCE_DATE_EPOCH.
 HOST_SETTINGS = ("SOURCE_DATE_EPOCH", "CMAKE_GENERATOR", "CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")
 
+def host_cleared():
+    """This process's environment without what HOST_SETTINGS names."""
+    return {name: value for name, value in os.environ.items() if name not in HOST_SETTINGS}
+
+
 # The locale, time zone and job count of each build: the first as CI has them,
 # the second as a Korean or French desktop might (Asia/Seoul as POSIX spells it,
 # which needs no time zone files).
@@ -486,9 +533,10 @@ class reproducible(unittest.TestCase):
     """Two builds of one source, with no SOURCE_DATE_EPOCH set, that differ in
     everything a builder may differ in: the first from an exported copy inside
     another project's history, with umask 022, this user, UTC, the C locale and
-    one job; the second a second later from a checkout at another path, with
-    umask 077, another user, Asia/Seoul's time, a French and Korean locale and
-    many jobs. Every package and program the same to the byte."""
+    one job; the second a second later from a checkout at another path, on
+    another file system where there is one (a tmpfs), with umask 077, another
+    user, Asia/Seoul's time, a French and Korean locale and as many jobs as
+    these tests may take. Every package and program the same to the byte."""
 
     def build(self, source, builder, steps, user=None):
         """Runs `steps` in `source` as `builder` has it, as `user` (see another_user)."""
@@ -510,12 +558,14 @@ class reproducible(unittest.TestCase):
         if not user:
             print("No other user to build as here: both builds are this user's.")
         made = []
-        with tempfile.TemporaryDirectory() as work:
+        with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory(dir=other_file_system(work)) as other:
             os.chmod(work, 0o755)
+            os.chmod(other, 0o755)
+            print(f"The first copy on {file_system(work)}, the second on {file_system(other)}.")
             first = os.path.join(work, "packaging", "resist")
             other_history(os.path.dirname(first))
             exported_copy(first)
-            second = os.path.join(work, "a longer path", "to another copy", "resist")
+            second = os.path.join(other, "a longer path", "to another copy", "resist")
             checkout_copy(second)
             # The other user must reach the copy, whatever the umask of this test.
             for folder in [os.path.dirname(os.path.dirname(second)), os.path.dirname(second)]:
@@ -729,6 +779,126 @@ class zip_for_windows(unittest.TestCase):
                     out.write(run(["wrestool", "-x", "--type=14", path]).stdout)
                 sizes = sorted(int(width) for width in re.findall(r"--width=(\d+)", run(["icotool", "-l", icon]).stdout.decode()))
                 self.assertEqual(sizes, [16, 24, 32, 48, 64, 256])
+
+
+class folders_named_whole(installed_tree):
+    """A build whose install folders are named whole, as Nix and Guix name them:
+    installed, stripped and packed where they say, under DESTDIR alone."""
+
+    FOLDERS = {"bin": "/opt/resist/bin", "man": "/opt/resist/man", "doc": "/opt/resist/doc"}
+
+    def test_install_strip_and_the_packages_put_the_files_where_the_folders_say(self):
+        with tempfile.TemporaryDirectory() as work:
+            build = os.path.join(work, "build")
+            run([CMAKE, "-S", SOURCE, "-B", build, "-DBUILD_TESTING=OFF", "-DCMAKE_BUILD_TYPE=None",
+                 "-DCMAKE_INSTALL_PREFIX=/opt/resist", "-DCMAKE_INSTALL_BINDIR=/opt/resist/bin",
+                 "-DCMAKE_INSTALL_MANDIR=/opt/resist/man", "-DCMAKE_INSTALL_DOCDIR=/opt/resist/doc",
+                 *COMPILER_OPTIONS], env=dict(host_cleared(), CXXFLAGS="-O2 -g"))
+            run([CMAKE, "--build", build], env=host_cleared())
+            root = os.path.join(work, "root")
+            run([CMAKE, "--install", build, "--strip"], env=dict(host_cleared(), DESTDIR=root))
+            self.check_tree(root, "/opt/resist", folders=self.FOLDERS)
+            self.assertEqual(os.listdir(root), ["opt"])
+            self.assertNotIn(".debug_info", words(["readelf", "-S", "-W", os.path.join(root, "opt/resist/bin/resist")]))
+            packages = os.path.join(work, "packages")
+            run([CPACK, "-B", packages, "--config", os.path.join(build, "CPackConfig.cmake")], env=host_cleared())
+            tarball = glob.glob(os.path.join(packages, "*.tar.gz"))
+            self.assertEqual(len(tarball), 1, os.listdir(packages))
+            with tarfile.open(tarball[0]) as packed:
+                names = packed.getnames()
+            for name in ["bin/resist", "man/man1/resist.1", "doc/LICENSE"]:
+                self.assertTrue(any(packed_name.endswith("/opt/resist/" + name) for packed_name in names), name)
+            if shutil.which("dpkg-deb") and glob.glob(os.path.join(packages, "*.deb")):
+                listed = words(["dpkg-deb", "-c", glob.glob(os.path.join(packages, "*.deb"))[0]])
+                for name in ["./opt/resist/bin/resist", "./opt/resist/man/man1/resist.1.gz", "./opt/resist/doc/copyright"]:
+                    self.assertIn(name, listed)
+
+
+class without_dpkg(unittest.TestCase):
+    """Where dpkg or dpkg-shlibdeps is missing (on Fedora, say), no Debian
+    package is made, and the configure says why; the tarball still is."""
+
+    def test_the_packages_are_the_tarball_alone(self):
+        with tempfile.TemporaryDirectory() as work:
+            build = os.path.join(work, "build")
+            said = words([CMAKE, "-S", SOURCE, "-B", build, "-DBUILD_TESTING=OFF", "-DRESIST_DPKG_SHLIBDEPS=OFF",
+                          *COMPILER_OPTIONS], env=host_cleared())
+            self.assertIn("No Debian package: it needs dpkg and dpkg-shlibdeps", said)
+            run([CMAKE, "--build", build], env=host_cleared())
+            packages = os.path.join(work, "packages")
+            run([CPACK, "-B", packages, "--config", os.path.join(build, "CPackConfig.cmake")], env=host_cleared())
+            made = sorted(name for name in os.listdir(packages) if os.path.isfile(os.path.join(packages, name)))
+            self.assertEqual(made, [f"resist-{VERSION}-linux-{os.uname().machine}.tar.gz",
+                                    f"resist-{VERSION}-linux-{os.uname().machine}.tar.gz.sha256"])
+
+
+@unittest.skipUnless(IS_CHECKOUT, "a git checkout is needed to know the source's files")
+class source_tarball(unittest.TestCase):
+    def test_package_source_packs_the_files_git_keeps_and_nothing_else(self):
+        with tempfile.TemporaryDirectory() as work:
+            build = os.path.join(work, "build")
+            run([CMAKE, "-S", SOURCE, "-B", build, "-DBUILD_TESTING=OFF", *COMPILER_OPTIONS], env=host_cleared())
+            run([CMAKE, "--build", build, "--target", "package_source"], env=host_cleared())
+            with tarfile.open(os.path.join(build, f"resist-{VERSION}.tar.gz")) as tarball:
+                entries = tar_entries(tarball)
+        top = f"resist-{VERSION}/"
+        files = {name.removeprefix(top): (mode, uid, gid, mtime) for name, mode, uid, gid, mtime, is_folder in entries
+                 if not is_folder}
+        self.assertEqual(sorted(files), sorted(source_files()))
+        self.assertEqual([name for name, *_ in entries], sorted(name for name, *_ in entries))
+        for name, (mode, uid, gid, mtime) in files.items():
+            with self.subTest(name):
+                executable = os.access(os.path.join(SOURCE, name), os.X_OK)
+                self.assertEqual((stat.S_IMODE(mode), uid, gid, mtime), (0o755 if executable else 0o644, 0, 0,
+                                                                         RELEASE_TIME))
+
+
+class build_folders(unittest.TestCase):
+    """A folder configured before follows what has changed since."""
+
+    def configure(self, build, *options, **environment):
+        return words([CMAKE, "-S", self.source, "-B", build, *options, *COMPILER_OPTIONS],
+                     env=dict(host_cleared(), **environment))
+
+    def setUp(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        self.work = work.name
+        self.source = os.path.join(self.work, "resist")
+        exported_copy(self.source)
+
+    def listed_tests(self, build):
+        return words([os.path.join(os.path.dirname(CMAKE), "ctest"), "--test-dir", build, "-N"])
+
+    def test_build_testing_off_leaves_no_test_of_an_earlier_configure(self):
+        build = os.path.join(self.work, "build")
+        self.configure(build)
+        self.assertNotIn("Total Tests: 0", self.listed_tests(build))
+        self.configure(build, "-DBUILD_TESTING=OFF")
+        self.assertIn("Total Tests: 0", self.listed_tests(build))
+
+    @unittest.skipUnless(os.path.exists("/usr/include/gtest/gtest.h") or os.path.exists("/usr/src/googletest"),
+                         "no GoogleTest is installed in /usr")
+    def test_googletest_installed_after_the_configure_is_found(self):
+        # The first configure finds nothing in /usr, as before GoogleTest was
+        # installed there; the next finds it, installed or as its sources.
+        build = os.path.join(self.work, "build")
+        self.assertIn("The unit tests are not run", self.configure(build, "-DCMAKE_SYSTEM_IGNORE_PREFIX_PATH=/usr"))
+        said = self.configure(build, "-DCMAKE_SYSTEM_IGNORE_PREFIX_PATH=")
+        self.assertTrue("installed GoogleTest - it links" in said or "Building GoogleTest from /usr/src" in said, said)
+
+    def test_a_new_changelog_entry_is_the_version_of_the_next_build(self):
+        build = os.path.join(self.work, "build")
+        self.configure(build, "-DBUILD_TESTING=OFF")
+        changelog = os.path.join(self.source, "CHANGELOG.md")
+        with open(changelog, encoding="utf-8") as file:
+            text = file.read()
+        at = text.index("\n## ") + 1
+        with open(changelog, "w", encoding="utf-8") as file:
+            file.write(text[:at] + "## 9.8.7 - 2027-01-02\n\n- A change.\n\n" + text[at:])
+        run([CMAKE, "--build", build], env=host_cleared())
+        with open(os.path.join(build, "CPackConfig.cmake"), encoding="utf-8") as config:
+            self.assertIn('set(CPACK_PACKAGE_VERSION "9.8.7")', config.read())
 
 
 @unittest.skipUnless(shutil.which("mandoc"), "mandoc, which checks manual pages, is not installed")
