@@ -664,9 +664,12 @@ class reprotest(unittest.TestCase):
 @unittest.skipUnless(IS_CHECKOUT, "a git checkout is needed to copy the source")
 class arch(unittest.TestCase):
     """The programs as Arch builds them: its flags, which keep assert (no
-    -DNDEBUG) and add debug information, the build type None, at two paths. No
-    program holds a path of its source or its build, stripped or not, and the
-    stripped programs are the same to the byte."""
+    -DNDEBUG) and, with makepkg's debug option, add debug information and map
+    the paths of its source folder to where the debug package keeps the
+    sources; the build type None, at two paths. No program holds a path of its
+    source or its build, stripped or not, the debug information names its
+    sources under Arch's map, and the stripped programs are the same to the
+    byte."""
 
     def test_no_program_holds_the_path_of_its_source_or_its_build(self):
         x86 = os.uname().machine == "x86_64"
@@ -674,13 +677,17 @@ class arch(unittest.TestCase):
             "-O2 -pipe -fno-plt -fexceptions -Wp,-D_FORTIFY_SOURCE=3 -Wformat -Werror=format-security "
             "-fstack-clash-protection " + ("-fcf-protection " if x86 else "") +
             "-fno-omit-frame-pointer -Wp,-D_GLIBCXX_ASSERTIONS -g")
-        environment = {name: value for name, value in os.environ.items() if name not in ("CMAKE_GENERATOR",)}
-        environment.update(CXXFLAGS=flags, LDFLAGS="-Wl,-O1 -Wl,--sort-common -Wl,--as-needed -Wl,-z,relro -Wl,-z,now")
+        environment = host_cleared()
+        environment.update(LDFLAGS="-Wl,-O1 -Wl,--sort-common -Wl,--as-needed -Wl,-z,relro -Wl,-z,now")
         stripped = []
         with tempfile.TemporaryDirectory() as work:
-            for place in ["src/resist-1", "a longer path/src/resist"]:
+            # Two paths of other lengths, as two builders' makepkg folders (no
+            # blank: flags are split at blanks); the source is src/resist in each.
+            for place in ["src/resist", "a-longer-path/to/src/resist"]:
                 source = os.path.join(work, place)
                 exported_copy(source)
+                # makepkg's $srcdir, which its debug option maps.
+                environment["CXXFLAGS"] = f"{flags} -ffile-prefix-map={os.path.dirname(source)}=/usr/src/debug/resist"
                 build = os.path.join(source, "build")
                 run([CMAKE, "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_INSTALL_PREFIX=/usr",
                      "-DBUILD_TESTING=OFF", *COMPILER_OPTIONS], env=environment)
@@ -693,7 +700,69 @@ class arch(unittest.TestCase):
                             self.assertFalse(work.encode() in built.read(), f"the path {work} is in the program")
                     with open(os.path.join(root, "usr", "bin", name), "rb") as built:
                         stripped.append(hashlib.sha256(built.read()).hexdigest())
+                lines = words(["readelf", "--debug-dump=line", os.path.join(build, "resist")])
+                self.assertIn(f"/usr/src/debug/resist/{os.path.basename(source)}/model", lines)
         self.assertEqual(stripped[:2], stripped[2:], "the stripped programs of the two builds differ")
+
+
+@unittest.skipUnless(all(shutil.which(tool) for tool in ["rpmbuild", "rpm", "find-debuginfo", "eu-strip", "cpio"]),
+                     "rpmbuild with find-debuginfo (Debian's rpm and debugedit, elfutils and cpio) is not installed")
+class rpm(unittest.TestCase):
+    """The programs as an rpm distribution packs them, with Fedora's flags and a
+    debug package: find-debuginfo rewrites the build's paths in the debug
+    information and collects every source file they name into the
+    debugsource package, which it can do only where the paths are the build's."""
+
+    SPEC = """\
+%global _debugsource_packages 1
+%global optflags {flags}
+Name: resist
+Version: {version}
+Release: 1
+Summary: Status-ailment resistance calculator
+License: MIT
+Source0: resist-%{{version}}.tar.gz
+%description
+An interactive calculator for a game character's status-ailment resistance.
+%debug_package
+%prep
+%setup -q
+%build
+export CXXFLAGS="%{{optflags}}" LDFLAGS="-Wl,-z,relro -Wl,-z,now"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF
+cmake --build build
+%install
+DESTDIR=%{{buildroot}} cmake --install build
+%files
+/usr/bin/resist
+/usr/bin/resist-utf8
+/usr/share/man/man1/resist.1*
+/usr/share/man/man1/resist-utf8.1*
+/usr/share/doc/resist/
+"""
+    FEDORA_FLAGS = ("-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall "
+                    "-Werror=format-security -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS "
+                    "-fstack-protector-strong -fasynchronous-unwind-tables -fstack-clash-protection "
+                    "-fno-omit-frame-pointer")
+
+    @unittest.skipUnless(IS_CHECKOUT, "a git checkout is needed to know the source's files")
+    def test_the_debugsource_package_holds_every_source_the_programs_were_compiled_from(self):
+        with tempfile.TemporaryDirectory() as work:
+            with tarfile.open(os.path.join(work, f"resist-{VERSION}.tar.gz"), "w:gz") as tarball:
+                for name in source_files():
+                    tarball.add(os.path.join(SOURCE, name), f"resist-{VERSION}/{name}")
+            spec = os.path.join(work, "resist.spec")
+            with open(spec, "w", encoding="utf-8") as file:
+                file.write(self.SPEC.format(flags=self.FEDORA_FLAGS, version=VERSION))
+            run(["rpmbuild", "--define", f"_topdir {work}/top", "--define", f"_sourcedir {work}", "-bb", spec],
+                env=host_cleared())
+            packages = glob.glob(os.path.join(work, "top", "RPMS", "*", "resist-debugsource-*.rpm"))
+            self.assertEqual(len(packages), 1, packages)
+            listed = words(["rpm", "-qlp", packages[0]])
+        for source in ["model/resistance.cpp", "io/reader.cpp", "dialogue/dialogue.cpp", "console/main.cpp",
+                       "reports/texts.cpp", "build/cp949/reports/texts.cpp"]:
+            self.assertIn(f"/usr/src/debug/resist-{VERSION}-1.", listed)
+            self.assertRegex(listed, rf"/usr/src/debug/resist-[^/]+/{re.escape(source)}\n", source)
 
 
 @unittest.skipUnless(os.environ.get("RESIST_TARGET") == "windows", "the ZIP is the Windows build's package")
