@@ -1,7 +1,8 @@
 """The built programs, as the tests are told of them: RESIST and RESIST_UTF8 name
 the two programs; RESIST_EMULATOR, if set, is the command that runs them (wine
-for the Windows build, node for WebAssembly), which RESIST_TARGET names
-(windows, wasm; native without one), and RESIST_LINE_END is what each line feed
+for the Windows build, node for WebAssembly, qemu-user for Linux on another
+machine); RESIST_TARGET names the system they are built for (windows, wasm, or
+native: Linux, or any POSIX system), and RESIST_LINE_END is what each line feed
 becomes on the way out to a pipe or a file (CR LF on Windows)."""
 
 import os

@@ -186,13 +186,13 @@ class streams(unittest.TestCase):
                                   os.path.basename(program))
                     self.assertEqual(done.returncode, 0, done.stderr)
 
-    @unittest.skipIf(EMULATOR, "O_NONBLOCK is a POSIX flag")
+    @unittest.skipIf(TARGET != "native", "O_NONBLOCK is a POSIX flag")
     def test_a_non_blocking_output_with_a_reader_that_pauses_gets_every_byte(self):
         typed = b"100\n" + b"0\n0\n0\n100\n" * 100  # about 250 kB of tables, far more than a pipe holds
         read_end, write_end = os.pipe()
         os.set_blocking(write_end, False)
         expected = dialogue(typed).encode("utf-8")
-        with subprocess.Popen([PROGRAMS["utf-8"]], stdin=subprocess.PIPE, stdout=write_end) as child:
+        with subprocess.Popen(EMULATOR + [PROGRAMS["utf-8"]], stdin=subprocess.PIPE, stdout=write_end) as child:
             os.close(write_end)
             child.stdin.write(typed)
             child.stdin.flush()
@@ -257,7 +257,7 @@ def at_a_terminal(program, environment, terminal_in=True, terminal_out=True, non
     except OSError as error:
         raise unittest.SkipTest(f"no pseudo-terminal can be opened here: {error}")
     os.set_blocking(slave, not non_blocking)
-    child = subprocess.Popen([program], env=environment, stderr=slave,
+    child = subprocess.Popen(EMULATOR + [program], env=environment, stderr=slave,
                              stdin=slave if terminal_in else subprocess.PIPE,
                              stdout=slave if terminal_out else subprocess.PIPE)
     os.close(slave)
@@ -299,13 +299,24 @@ def talk_at_a_terminal(test, program, environment, encoding, conversation, non_b
         return slowest
 
 
+def byte_order_option(program):
+    """localedef's option for locale files that program's C library reads: a
+    locale's files are in its machine's byte order, which an ELF program's
+    header names (a big-endian one under qemu-user, say)."""
+    with open(program, "rb") as elf:
+        header = elf.read(6)
+    if header[:4] != b"\x7fELF":
+        return []
+    return ["--big-endian"] if header[5] == 2 else ["--little-endian"]
+
+
 def korean_locale_without_a_named_set(folder):
     """Makes a ko_KR locale in EUC-KR whose name names no character set, so that
-    only the locale itself can tell it, and returns its environment; skips the
-    test where that cannot be made."""
+    only the locale itself can tell it, for the programs' machine, and returns
+    its environment; skips the test where that cannot be made."""
     try:
-        subprocess.run(["localedef", "-i", "ko_KR", "-f", "EUC-KR", os.path.join(folder, "hanguk")],
-                       capture_output=True, check=True, timeout=60)
+        subprocess.run(["localedef", *byte_order_option(PROGRAMS["utf-8"]), "-i", "ko_KR", "-f", "EUC-KR",
+                        os.path.join(folder, "hanguk")], capture_output=True, check=True, timeout=60)
     except (OSError, subprocess.SubprocessError) as error:
         raise unittest.SkipTest(f"localedef cannot make ko_KR in EUC-KR here: {error}")
     return locale_environment(LOCPATH=folder, LANG="hanguk")
@@ -327,7 +338,7 @@ ZEROS = 100
 LONG_CONVERSATION = CONVERSATION + [("0", "\n" + BASE), (" ".join(["0"] * ZEROS), (TABLE + BASE) * ZEROS)]
 
 
-@unittest.skipIf(EMULATOR, "the pseudo-terminal is a Unix one")
+@unittest.skipIf(TARGET != "native", "the pseudo-terminal is a Unix one")
 class terminals(unittest.TestCase):
     """Either program at a terminal shows the texts in the terminal's encoding."""
 
