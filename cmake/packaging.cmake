@@ -111,12 +111,12 @@ else()
     OUTPUT_VARIABLE RESIST_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
-# The package_source target packs the source tree as resist-<version>.tar.gz:
-# the files that git keeps, without what it ignores (the builds among them),
-# its own folder, or this build wherever it lies.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/" "/__pycache__/" "/node_modules/" "^${PROJECT_BINARY_DIR}/")
+# No package_source target: CPack's source package takes every file of the
+# source folder but those it is told to leave, build folders and all. The source
+# of a release is what git keeps at its tag (git archive, in the README); CMake
+# makes the target only for a source configuration of this name.
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackSourceConfig-unused.cmake)
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)  # an earlier configure's
 
 # What CPack's scripts (cmake/cpack_*.cmake) need of this build.
 set(CPACK_RESIST_SOURCE_DATE ${RESIST_SOURCE_DATE})

@@ -901,27 +901,6 @@ class without_dpkg(unittest.TestCase):
                                     f"resist-{VERSION}-linux-{os.uname().machine}.tar.gz.sha256"])
 
 
-@unittest.skipUnless(IS_CHECKOUT, "a git checkout is needed to know the source's files")
-class source_tarball(unittest.TestCase):
-    def test_package_source_packs_the_files_git_keeps_and_nothing_else(self):
-        with tempfile.TemporaryDirectory() as work:
-            build = os.path.join(work, "build")
-            run([CMAKE, "-S", SOURCE, "-B", build, "-DBUILD_TESTING=OFF", *COMPILER_OPTIONS], env=host_cleared())
-            run([CMAKE, "--build", build, "--target", "package_source"], env=host_cleared())
-            with tarfile.open(os.path.join(build, f"resist-{VERSION}.tar.gz")) as tarball:
-                entries = tar_entries(tarball)
-        top = f"resist-{VERSION}/"
-        files = {name.removeprefix(top): (mode, uid, gid, mtime) for name, mode, uid, gid, mtime, is_folder in entries
-                 if not is_folder}
-        self.assertEqual(sorted(files), sorted(source_files()))
-        self.assertEqual([name for name, *_ in entries], sorted(name for name, *_ in entries))
-        for name, (mode, uid, gid, mtime) in files.items():
-            with self.subTest(name):
-                executable = os.access(os.path.join(SOURCE, name), os.X_OK)
-                self.assertEqual((stat.S_IMODE(mode), uid, gid, mtime), (0o755 if executable else 0o644, 0, 0,
-                                                                         RELEASE_TIME))
-
-
 class build_folders(unittest.TestCase):
     """A folder configured before follows what has changed since."""
 
