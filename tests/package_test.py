@@ -218,11 +218,13 @@ def install_folders(build):
     with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
         prefix = re.search(r"^CMAKE_INSTALL_PREFIX:\w+=(.*)$", cache.read(), re.M).group(1)
     with open(os.path.join(build, "cmake_install.cmake"), encoding="utf-8") as script:
-        places = {place.removeprefix("${CMAKE_INSTALL_PREFIX}/")
-                  for place in re.findall(r'DESTINATION "([^"]+)"', script.read())}
-    man = next(place for place in places if place.endswith("/man1"))
-    doc = next(place for place in places if place.endswith("/doc/resist"))
-    return prefix, {"bin": (places - {man, doc}).pop(), "man": man.removesuffix("/man1"), "doc": doc}
+        installs = re.findall(r'file\(INSTALL DESTINATION "([^"]+)" TYPE (\w+) FILES\s+"([^"]+)"', script.read())
+    # Each folder by the first file it takes: the programs, a manual page, the licence.
+    place = {kind: destination.removeprefix("${CMAKE_INSTALL_PREFIX}/") for destination, kind, _ in installs}
+    first = {os.path.basename(file): destination.removeprefix("${CMAKE_INSTALL_PREFIX}/")
+             for destination, _, file in installs}
+    return prefix, {"bin": place["EXECUTABLE"], "man": first["resist.1"].removesuffix("/man1"),
+                    "doc": first["LICENSE"]}
 
 
 def files_under(root):
@@ -740,7 +742,9 @@ DESTDIR=%{{buildroot}} cmake --install build
 /usr/share/man/man1/resist-utf8.1*
 /usr/share/doc/resist/
 """
-    FEDORA_FLAGS = ("-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall "
+    # Fedora's, but for LTO's jobs (Fedora's -flto=auto takes as many as there are
+    # processors): as many as these tests may take.
+    FEDORA_FLAGS = (f"-O2 -flto={JOBS} -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall "
                     "-Werror=format-security -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS "
                     "-fstack-protector-strong -fasynchronous-unwind-tables -fstack-clash-protection "
                     "-fno-omit-frame-pointer")
@@ -754,8 +758,9 @@ DESTDIR=%{{buildroot}} cmake --install build
             spec = os.path.join(work, "resist.spec")
             with open(spec, "w", encoding="utf-8") as file:
                 file.write(self.SPEC.format(flags=self.FEDORA_FLAGS, version=VERSION))
-            run(["rpmbuild", "--define", f"_topdir {work}/top", "--define", f"_sourcedir {work}", "-bb", spec],
-                env=host_cleared())
+            # find-debuginfo takes as many jobs as rpm allows it.
+            run(["rpmbuild", "--define", f"_topdir {work}/top", "--define", f"_sourcedir {work}",
+                 "--define", f"_smp_build_ncpus {JOBS}", "-bb", spec], env=host_cleared())
             packages = glob.glob(os.path.join(work, "top", "RPMS", "*", "resist-debugsource-*.rpm"))
             self.assertEqual(len(packages), 1, packages)
             listed = words(["rpm", "-qlp", packages[0]])
