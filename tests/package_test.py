@@ -940,6 +940,13 @@ class build_folders(unittest.TestCase):
         said = self.configure(build, "-DCMAKE_SYSTEM_IGNORE_PREFIX_PATH=")
         self.assertTrue("installed GoogleTest - it links" in said or "Building GoogleTest from /usr/src" in said, said)
 
+    def test_the_packagers_cxx_standard_is_the_one_compiled_to(self):
+        build = os.path.join(self.work, "build")
+        self.configure(build, "-DBUILD_TESTING=OFF", "-DCMAKE_CXX_STANDARD=23", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON")
+        with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as commands:
+            standards = {re.search(r"-std=\S+", entry["command"]).group(0) for entry in json.load(commands)}
+        self.assertEqual(standards, {"-std=c++23"})
+
     def test_a_new_changelog_entry_is_the_version_of_the_next_build(self):
         build = os.path.join(self.work, "build")
         self.configure(build, "-DBUILD_TESTING=OFF")
