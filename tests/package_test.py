@@ -945,7 +945,8 @@ class build_folders(unittest.TestCase):
         self.configure(build, "-DBUILD_TESTING=OFF", "-DCMAKE_CXX_STANDARD=23", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON")
         with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as commands:
             standards = {re.search(r"-std=\S+", entry["command"]).group(0) for entry in json.load(commands)}
-        self.assertEqual(standards, {"-std=c++23"})
+        # clang 14 spells it by its draft's name.
+        self.assertIn(standards, [{"-std=c++23"}, {"-std=c++2b"}])
 
     def test_a_new_changelog_entry_is_the_version_of_the_next_build(self):
         build = os.path.join(self.work, "build")
