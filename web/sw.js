@@ -11,9 +11,13 @@
 const files = JSON.parse('@RESIST_PAGE_FILES@');
 const scope = new URL("./", self.location).pathname;
 // Each copy of the page on a host keeps a cache of its own: its name carries
-// the worker's scope, and a worker deletes only its own scope's old caches.
-const cachePrefix = `resist-${scope}-`;
+// the worker's scope, and a worker deletes only its own scope's old caches. A
+// blank ends the scope, which no path holds as it is (a URL writes it %20), so
+// that no other copy's name begins as this copy's: /a/'s is not /a/-b/'s.
+const cachePrefix = `resist ${scope} `;
 const cacheName = cachePrefix + "@RESIST_PAGE_VERSION@";
+// The names of 1.1's caches, "resist-<scope>-<version>", this scope's alone.
+const earlierName = new RegExp(`^resist-${scope.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}-[0-9a-f]{16}$`);
 
 async function isOfThisBuild(name, response) {
   const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", await response.clone().arrayBuffer()));
@@ -58,7 +62,7 @@ self.addEventListener("message", (event) => {
 self.addEventListener("activate", (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys()) {
-      if (name.startsWith(cachePrefix) && name !== cacheName) await caches.delete(name);
+      if ((name.startsWith(cachePrefix) || earlierName.test(name)) && name !== cacheName) await caches.delete(name);
     }
     await self.clients.claim();
   })());

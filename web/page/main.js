@@ -10,6 +10,7 @@ import * as address from "./address.js";
 import * as core from "./calculator.js";
 import * as lines from "./lines.js";
 import * as plot from "./plot.js";
+import * as session from "./session.js";
 import { note } from "./status.js";
 import { offerInstall } from "./updates.js";
 import * as view from "./view.js";
@@ -62,14 +63,16 @@ const hears = {
 
 // --- The lines ----------------------------------------------------------------
 
-// The lines of this run, for an undo of a restart.
+// The lines of this run, which the tab keeps, for an undo of a restart too.
 let runLines = [];
 
-function enter(line) {
+// Enters `line`; the address carries it too, unless it holds it already.
+function enter(line, carried = true) {
   const kept = lines.bounded(line);
   runLines.push(kept);
+  session.keep(runLines);
   lines.remember(kept);
-  address.carry(kept);
+  if (carried) address.carry(kept);
   lines.add(kept);
   note("undo", null);
   if (core.coreState() === "loading") showLoading();
@@ -80,13 +83,16 @@ function enter(line) {
 const loaded = () => core.coreState() === "starting" || core.coreState() === "ready";
 
 // Starts afresh, with no lines but `replayed`: a new run of the program, and an
-// address that carries only what is entered from now on.
-function startWith(replayed) {
+// address that carries only what is entered from now on, or (`held`) already
+// holds the lines replayed.
+function startWith(replayed, held = false) {
   lines.clear();
   runLines = [];
-  address.restart();
+  session.keep(runLines);
+  if (held) address.adopt(replayed);
+  else address.restart();
   if (loaded()) core.start();
-  for (const line of replayed) enter(line);
+  for (const line of replayed) enter(line, !held);
 }
 
 // --- The input ------------------------------------------------------------------
@@ -118,7 +124,7 @@ document.getElementById("restart").addEventListener("click", () => {
 // fragment is the browser's.
 window.addEventListener("hashchange", () => {
   const linked = address.linkedLines();
-  if (linked !== null) startWith(linked);
+  if (linked !== null) startWith(linked, true);
 });
 
 // Arrow up and down recall the lines entered before, as a shell does.
@@ -128,15 +134,25 @@ entry.addEventListener("keydown", (event) => {
   lines.recall(entry, event.key === "ArrowUp" ? -1 : 1);
 });
 
-// The lines of a link come first, then what was typed before this script ran;
-// a link of the page's that carries none (one too long) is cleared.
+// The run the tab kept comes first (at a reload, whatever the address held of
+// it), or a link's lines, which the address holds already; then what was typed
+// before this script ran. A link of the page's that carries none (one too long)
+// is cleared.
 const linked = address.linkedLines();
-for (const line of linked ?? []) enter(line);
-if (linked?.length === 0) address.restart();
+const kept = session.kept();
+if (kept && (linked === null || address.holdsPartOf(kept))) {
+  address.adopt(kept);
+  for (const line of kept) enter(line, false);
+} else if (linked?.length > 0) {
+  address.adopt(linked);
+  for (const line of linked) enter(line, false);
+} else if (linked?.length === 0) {
+  address.restart();
+}
 resistIntake((line) => {
   view.follow();
   enter(line);
 });
 showLoading();
 core.load(hears);
-offerInstall();
+offerInstall(() => lines.count() > 0);

@@ -1,29 +1,42 @@
 // The status line under the console view says what the player should know
-// that the dialogue does not: the core's state first, then a new version, then
-// an undo. Each note is { text, action, run }: its words, and a button's label
-// and what it does.
+// that the dialogue does not: the core's state, a new version, an undo. Each
+// note stands on its own, so that all of them can be read and used at once,
+// the newest last; a note with a button says what the button does, for those
+// who hear the note rather than see it. The region is always there, empty or
+// not, so that a screen reader hears each note as it comes.
 const status = document.getElementById("status");
+const entry = document.getElementById("entry");
 
-const notes = { core: null, update: null, undo: null };
+const kinds = ["core", "update", "undo"];
+// Each kind's element, while it has a note: the page comes saying that the
+// calculator is on its way.
+const notes = { core: status.querySelector(".status-note") };
 
-function showNotes() {
-  const note = notes.core ?? notes.update ?? notes.undo;
-  status.replaceChildren();
-  status.hidden = note === null;
-  if (!note) return;
-  status.append(note.text);
-  if (note.action) {
+// Sets the note of `kind` ("core", "update" or "undo") to `text`, with a button
+// labelled `action` that runs `run` and leaves the focus in the input; or
+// clears it with null.
+export function note(kind, text, action = null, run = null) {
+  notes[kind]?.remove();
+  delete notes[kind];
+  if (text === null) return;
+  const element = document.createElement("p");
+  element.className = "status-note";
+  element.append(text);
+  if (action) {
     const button = document.createElement("button");
     button.type = "button";
     button.className = "status-action";
-    button.textContent = note.action;
-    button.addEventListener("click", note.run);
-    status.append(" ", button);
+    button.textContent = action;
+    // As the input's own buttons do: the focus, and a phone's keyboard, stay.
+    button.addEventListener("mousedown", (event) => event.preventDefault());
+    button.addEventListener("click", () => {
+      run();
+      entry.focus({ preventScroll: true });
+    });
+    element.append(" ", button);
   }
-}
-
-// Sets the note of `kind` ("core", "update" or "undo"), or clears it with null.
-export function note(kind, text, action = null, run = null) {
-  notes[kind] = text === null ? null : { text, action, run };
-  showNotes();
+  notes[kind] = element;
+  // In the order of their kinds, whenever each came.
+  const after = kinds.slice(kinds.indexOf(kind) + 1).map((other) => notes[other]).find(Boolean);
+  status.insertBefore(element, after ?? null);
 }

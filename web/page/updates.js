@@ -1,9 +1,11 @@
 // Installed and offline: served over HTTP(S), the page offers its manifest and
 // a service worker (sw.js), which keeps this build's files. A new build's
 // worker installs beside the old one and waits for the player: a page that has
-// not been touched takes it at once, by a reload; a page in use says that a new
-// version is ready and takes it when asked, or at the next open. Opened as a
-// local file, the page has neither, and needs neither.
+// not been touched takes it at once, by a reload, once it has answered every
+// line it was given (a link's, say); a page in use says that a new version is
+// ready and takes it when asked, or at the next open. The tab keeps its
+// dialogue across the reload (session.js). Opened as a local file, the page
+// has neither, and needs neither.
 import { note } from "./status.js";
 
 // Whether the player has touched the page at all: a tap, a click, a key.
@@ -15,19 +17,25 @@ for (const kind of ["pointerdown", "keydown", "touchstart"]) {
 }
 
 let switching = false;  // whether the page asked a new worker to take charge
+let busy = () => false;  // whether the page still works through lines it was given
 
+// Starts the new build: the worker takes charge, and the page reloads when it
+// has; where another tab has made it take charge already, at once.
 function takeUp(worker) {
   switching = true;
-  worker.postMessage("take-charge");
+  if (worker.state === "activated") location.reload();
+  else worker.postMessage("take-charge");
 }
 
 // A new build's worker has installed and waits while this page runs the old one.
 function offer(worker) {
-  if (!touched) {
+  if (touched) {
+    note("update", "새 버전이 준비되었습니다.", "새 버전으로 시작", () => takeUp(worker));
+  } else if (busy()) {
+    setTimeout(() => offer(worker), 250);
+  } else {
     takeUp(worker);
-    return;
   }
-  note("update", "새 버전이 준비되었습니다.", "새 버전으로 시작", () => takeUp(worker));
 }
 
 // Offers each new worker once it has installed, while an older one of this copy
@@ -47,7 +55,10 @@ function watch(registration) {
   registration.addEventListener("updatefound", () => track(registration.installing));
 }
 
-export function offerInstall() {
+// Offers the manifest and the worker; `working()` says whether the page still
+// works through lines it was given, which an update waits for.
+export function offerInstall(working) {
+  busy = working;
   if (location.protocol !== "http:" && location.protocol !== "https:") return;
   const manifest = document.createElement("link");
   manifest.rel = "manifest";
@@ -55,13 +66,14 @@ export function offerInstall() {
   document.head.append(manifest);
   if (!navigator.serviceWorker) return;
   // The new worker has taken charge because the page asked it to: the page
-  // starts again with the new files (the address brings its dialogue back).
+  // starts again with the new files, and its dialogue.
   navigator.serviceWorker.addEventListener("controllerchange", () => {
     if (switching) location.reload();
   });
   // Once the page has what it needs: the worker fetches every file again. The
-  // page works without it, so a refusal changes nothing.
+  // page works without it, so a refusal changes nothing. Its update check asks
+  // the host, past the HTTP cache, in every engine (WebKit took the cache's).
   window.addEventListener("load", () => {
-    navigator.serviceWorker.register("sw.js").then(watch, () => {});
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then(watch, () => {});
   });
 }

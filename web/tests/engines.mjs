@@ -8,7 +8,9 @@
 //
 // A page has: goto(url, { until }), reload(), evaluate(fn, arg), waitFor(fn,
 // arg, timeout), focus(selector), click(selector), type(text), press(keys),
-// drag(from, to), screenshot(path), pdf(), close(), and `problems` and
+// drag(from, to), screenshot(path), pdf(), close(), tab(url) (another tab of
+// the same browser, sharing its storage and workers; not in WebKit, whose
+// driver drives one), and `problems` and
 // `requests`, the errors and the requests the engine reported. `raw` is the
 // client's own page, for what only one engine can do.
 import { spawn } from "node:child_process";
@@ -108,7 +110,7 @@ const chromiumEngine = {
           bypassCSP: options.bypassCSP ?? false, javaScriptEnabled: options.javaScript ?? true,
         });
         const raw = await context.newPage();
-        return playwrightPage(raw, context, url, options);
+        return playwrightPage(raw, context, url, options, () => context.close());
       },
       close: () => browser.close(),
     };
@@ -145,9 +147,13 @@ function clientPage(raw, close, own) {
   };
 }
 
-async function playwrightPage(raw, context, url, options) {
-  const page = clientPage(raw, () => context.close(), {
+async function playwrightPage(raw, context, url, options, close) {
+  const page = clientPage(raw, close, {
     context,
+    async tab(to) {
+      const other = await context.newPage();
+      return playwrightPage(other, context, to, options, () => other.close());
+    },
     goto: (to, { until = "load" } = {}) => raw.goto(to, { waitUntil: until }),
     waitFor: (fn, arg, timeout = 10_000) => raw.waitForFunction(fn, arg, { timeout }).then((handle) => handle.jsonValue()),
     click: (selector) => (options.mobile ? raw.tap(selector) : raw.click(selector)),
@@ -166,11 +172,13 @@ const firefoxEngine = {
       executablePath: installed("FIREFOX", ["firefox-esr", "firefox"], "Firefox"),
     });
     return {
-      async open(url, options = {}) {
-        const context = await browser.createBrowserContext();
+      async open(url, options = {}, context = null) {
+        const own = context === null;
+        context ??= await browser.createBrowserContext();
         const raw = await context.newPage();
         await raw.setViewport({ ...viewport(options), deviceScaleFactor: options.mobile ? 2 : 1 });
-        const page = clientPage(raw, () => context.close(), {
+        const page = clientPage(raw, () => (own ? context.close() : raw.close()), {
+          tab: (to) => this.open(to, options, context),
           async goto(to, { until = "load" } = {}) {
             if (until !== "commit") return raw.goto(to, { waitUntil: until });
             raw.goto(to).catch(() => {});

@@ -66,7 +66,7 @@ eachEngine((engine, shared) => {
       const expected = await terminal(["100", "10"]);
       await answered(page, expected.length, 30_000);
       assert.equal(await view(page), expected);
-      assert.equal(await page.evaluate(() => document.getElementById("status").hidden), true);
+      assert.equal(await page.evaluate(() => document.getElementById("status").textContent), "");
     });
 
     test("a core that cannot be loaded is said so in the status line", async (t) => {

@@ -13,7 +13,7 @@ import { describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { eachEngine, launchChromiumWithProfile } from "./engines.mjs";
-import { openCalculator, ready, serve, site, terminal, typeLine, view, workerFiles } from "./harness.mjs";
+import { answered, openCalculator, ready, serve, site, terminal, typeLine, view, workerFiles } from "./harness.mjs";
 
 // Waits until the page's worker has taken charge of it.
 const controlled = (page) => page.evaluate(async () => {
@@ -57,7 +57,7 @@ const heading = (page) => page.evaluate(() => document.querySelector("h1")?.text
 // Damages the page where its cache keeps it: cut short, as a full disk or an
 // interrupted write leaves it.
 const damage = (page) => page.evaluate(async () => {
-  const [cacheName] = (await caches.keys()).filter((key) => key.startsWith("resist-"));
+  const [cacheName] = (await caches.keys()).filter((key) => key.startsWith("resist "));
   const cache = await caches.open(cacheName);
   const text = await (await cache.match("index.html")).text();
   await cache.put("index.html", new Response(text.slice(0, 1000), { headers: { "content-type": "text/html" } }));
@@ -117,6 +117,25 @@ eachEngine((engine, shared) => {
       }
     });
 
+    test("a copy in a folder that begins with a dash keeps its files when the copy above it updates", async (t) => {
+      const [first, second, newer] = [copyOfSite(t, "첫 사본"), copyOfSite(t, "둘째 사본"), copyOfSite(t, "새 첫 사본")];
+      let above = first;
+      const { page, server } = await installed(t, shared, { copies: { "/a/": () => above, "/a/-b/": second } },
+                                               "/a/-b/");
+      await page.goto(server.origin + "/a/");
+      await ready(page);
+      await controlled(page);
+      // The copy above gets a new build, which its untouched page takes at once.
+      above = newer;
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+      await page.waitFor(() => document.querySelector("h1")?.textContent === "새 첫 사본", undefined, 20_000);
+      await controlled(page);
+      server.close();
+      await page.goto(server.origin + "/a/-b/");
+      await ready(page);
+      assert.equal(await heading(page), "둘째 사본", "/a/-b/ offline");
+    });
+
     test("a page damaged in the cache is fetched again, and the next load answers", async (t) => {
       const { page } = await installed(t, shared);
       await damage(page);
@@ -125,7 +144,7 @@ eachEngine((engine, shared) => {
       await typeLine(page, "100", (await terminal(["100"])).length);
       assert.equal(await view(page), await terminal(["100"]));
       const kept = await page.evaluate(async () => {
-        const [name] = (await caches.keys()).filter((key) => key.startsWith("resist-"));
+        const [name] = (await caches.keys()).filter((key) => key.startsWith("resist "));
         return (await (await (await caches.open(name)).match("index.html")).arrayBuffer()).byteLength;
       });
       assert.equal(kept, readFileSync(join(site, "index.html")).length, "the cache holds the whole page again");
@@ -156,7 +175,7 @@ eachEngine((engine, shared) => {
           if (!settled()) {
             await new Promise((resolve) => worker.addEventListener("statechange", () => settled() && resolve()));
           }
-          return { worker: worker.state, caches: (await caches.keys()).filter((key) => key.startsWith("resist-")) };
+          return { worker: worker.state, caches: (await caches.keys()).filter((key) => key.startsWith("resist ")) };
         });
         assert.deepEqual(state, { worker: "redundant", caches: [] });
       });
@@ -221,10 +240,22 @@ eachEngine((engine, shared) => {
       });
     }
 
+    // A host may let browsers keep each file for an hour: the worker's own
+    // update check asks the host all the same.
+    test("a new build is found on a host whose files may be kept an hour", async (t) => {
+      const [old, next] = [copyOfSite(t), copyOfSite(t, "새 빌드")];
+      let folder = old;
+      const { page } = await installed(t, shared, { folder: () => folder, cacheControl: "max-age=3600" });
+      folder = next;
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+      await page.waitFor(() => document.querySelector("h1")?.textContent === "새 빌드", undefined, 20_000);
+    });
+
     // A new build comes while the page is open, or while it loads, with digits
     // typed and not yet entered: the page stays as it is, says that a new
-    // version is ready, and starts it when the player asks. Open, the page has
-    // just been restarted: the new version's offer comes before the undo's.
+    // version is ready, and starts it when the player asks, with the dialogue
+    // it had. Open, the page has just been restarted: the offer and the undo
+    // stand together, each with its button, and the undo still works.
     for (const when of ["open", "loading"]) {
       test(`a build deployed while the page is ${when} waits for the player`, async (t) => {
         const [old, next] = [copyOfSite(t), copyOfSite(t, "새 빌드")];
@@ -237,6 +268,7 @@ eachEngine((engine, shared) => {
         holding = true;
         if (when === "open") {
           await typeLine(page, "100", (await terminal(["100"])).length);
+          await typeLine(page, "10", (await terminal(["100", "10"])).length);
           await page.click("#restart");
           await page.waitFor(() => /되돌리기/.test(document.getElementById("status").textContent));
           await page.focus("#entry");
@@ -260,10 +292,65 @@ eachEngine((engine, shared) => {
         assert.deepEqual(await page.evaluate(() => [window.stayed, document.getElementById("entry").value,
                                                     document.querySelector("h1").textContent]),
                          [true, "12", "상태이상내성 계산기"], "no reload under the player");
+        const buttons = () => page.evaluate(() => [...document.querySelectorAll("#status .status-action")]
+          .map((button) => button.textContent));
+        let dialogue = await terminal([]);
+        if (when === "open") {
+          assert.deepEqual(await buttons(), ["새 버전으로 시작", "되돌리기"]);
+          await page.click("#status .status-note:last-child .status-action");
+          dialogue = await terminal(["100", "10"]);
+          await answered(page, dialogue.length);
+          assert.equal(await view(page), dialogue);
+          assert.equal(await page.evaluate(() => document.activeElement?.id), "entry", "the focus stays in the input");
+          assert.deepEqual(await buttons(), ["새 버전으로 시작"]);
+        }
         await page.click("#status .status-action");
         await page.waitFor(() => document.querySelector("h1")?.textContent === "새 빌드", undefined, 20_000);
+        await ready(page);
+        await answered(page, dialogue.length);
+        assert.equal(await view(page), dialogue, "the new version brings the dialogue back");
       });
     }
+
+    test("a link opened after a deploy comes up whole in the new build", async (t) => {
+      const [old, next] = [copyOfSite(t), copyOfSite(t, "새 빌드")];
+      let folder = old;
+      const { page, server } = await installed(t, shared, { folder: () => folder });
+      folder = next;
+      // Past the address's first 50 writes, which a link's own lines need none of.
+      const lines = Array.from({ length: 60 }, (_, k) => String(k % 10));
+      const link = "#lines=" + lines.join(",");
+      await page.goto(server.origin + "/" + link);
+      // As a browser checks for the worker's update at a navigation, at once.
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+      await page.waitFor(() => document.querySelector("h1")?.textContent === "새 빌드", undefined, 20_000);
+      await ready(page);
+      const expected = await terminal(lines);
+      await answered(page, expected.length);
+      assert.equal(await view(page), expected);
+      assert.equal(await page.evaluate(() => location.hash), link);
+    });
+
+    // Two tabs of the page: the one that has not been touched takes a new build
+    // at once, and so the other's offer finds it taken; its button starts it all
+    // the same. (WebKitWebDriver drives one tab at a time.)
+    test("the update's button works when another tab took the update", { skip: engine.name === "webkit" },
+         async (t) => {
+      const [old, next] = [copyOfSite(t), copyOfSite(t, "새 빌드")];
+      let folder = old;
+      const { page, server } = await installed(t, shared, { folder: () => folder });
+      await typeLine(page, "100", (await terminal(["100"])).length);
+      folder = next;
+      const other = await page.tab(server.origin + "/");
+      t.after(() => other.close());
+      await other.waitFor(() => document.querySelector("h1")?.textContent === "새 빌드", undefined, 20_000);
+      await page.waitFor(() => /새 버전이 준비/.test(document.getElementById("status").textContent), undefined, 20_000);
+      await page.click("#status .status-action");
+      await page.waitFor(() => document.querySelector("h1")?.textContent === "새 빌드", undefined, 20_000);
+      await ready(page);
+      await answered(page, (await terminal(["100"])).length);
+      assert.equal(await view(page), await terminal(["100"]));
+    });
   });
 });
 

@@ -286,15 +286,17 @@ eachEngine((engine, shared) => {
       const heard = async () => {
         const nodes = await accessibilityTree(page);
         const named = (role) => nodes.filter((node) => node.role === role).map((node) => [node.name, node.description]);
-        return { log: named("log"), input: named("textbox"), status: named("status").length };
+        const status = nodes.filter((node) => node.role === "status").length;
+        return { log: named("log"), input: named("textbox"), status };
       };
       // The log is described by the note under it, which tells the view's and a line's bounds.
       const note = await page.evaluate(() => document.getElementById("scrollback-note").textContent.replace(/\s+/g, " "));
       for (const bound of [facts.scrollbackLines, facts.lineBytes]) assert.ok(note.includes(bound.toLocaleString("en")), note);
-      assert.deepEqual(await heard(), { log: [["계산기 화면", note]], input: [["수치 입력", texts.base_prompt]], status: 0 });
+      // The status line is a status region from the first paint, empty or not,
+      // so that a note that comes later is heard as a change in it.
+      assert.deepEqual(await heard(), { log: [["계산기 화면", note]], input: [["수치 입력", texts.base_prompt]], status: 1 });
       await typeLine(page, "100", (await terminal(["100"])).length);
       assert.deepEqual((await heard()).input, [["수치 입력", texts.additional_prompt]]);
-      // The status line, shown again, is heard as a status.
       await page.click("#restart");
       await ready(page);
       assert.deepEqual(await heard(), { log: (await heard()).log, input: [["수치 입력", texts.base_prompt]], status: 1 });

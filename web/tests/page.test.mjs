@@ -101,12 +101,12 @@ eachEngine((engine, shared) => {
       await answered(page, expected.length);
       assert.equal(await view(page), expected);
       assert.equal(await page.evaluate(() => location.hash), "#lines=100,10,-30");
-      assert.equal(await page.evaluate(() => document.getElementById("status").hidden), true);
+      assert.equal(await page.evaluate(() => document.getElementById("status").textContent), "");
       // The next line entered after a restart ends the chance to undo it.
       await page.click("#restart");
       await ready(page);
       await typeLine(page, "5", (await terminal(["5"])).length);
-      assert.equal(await page.evaluate(() => document.getElementById("status").hidden), true);
+      assert.equal(await page.evaluate(() => document.getElementById("status").textContent), "");
     });
 
     test("works with the keyboard alone", async (t) => {
@@ -355,9 +355,52 @@ eachEngine((engine, shared) => {
       assert.equal(await hashOf(page, address, 5000), address);
     });
 
+    test("a reload brings back the whole dialogue, beyond what the address carries, and a restart's empty one",
+         async (t) => {
+      const page = await calculator(t, shared);
+      const lines = Array.from({ length: 300 }, (_, k) => String((k * 37) % 1000 - 300));
+      const expected = await terminal(lines);
+      await submitAll(page, lines);
+      await answered(page, expected.length, 20_000);
+      assert.equal(await view(page), expected);
+      await page.reload();
+      await ready(page);
+      await answered(page, expected.length, 20_000);
+      assert.equal(await view(page), expected, "the reloaded page");
+      await page.click("#restart");
+      await ready(page);
+      await page.reload();
+      await ready(page);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await view(page), await terminal([]), "a restart, reloaded");
+    });
+
+    test("a link's own lines are entered without the address ever losing them", async (t) => {
+      // More lines than the address may be written for at once.
+      const lines = Array.from({ length: 80 }, (_, k) => String(k % 10));
+      const link = "#lines=" + lines.join(",");
+      const page = await calculator(t, shared, { until: "commit" }, "/" + link);
+      const seen = new Set();
+      for (let k = 0; k < 40; ++k) {
+        seen.add(await page.evaluate(() => location.hash).catch(() => link));
+        await new Promise((resolve) => setTimeout(resolve, 25));
+      }
+      assert.deepEqual([...seen], [link]);
+      await answered(page, (await terminal(lines)).length);
+      assert.equal(await view(page), await terminal(lines));
+    });
+
+    test("a link of 1.0 enters its lines, and the address then takes the page's own form", async (t) => {
+      const page = await calculator(t, shared, {}, "/#100,10,-5");
+      const expected = await terminal(["100", "10", "-5"]);
+      await answered(page, expected.length);
+      assert.equal(await view(page), expected);
+      assert.equal(await hashOf(page, "#lines=100,10,-5"), "#lines=100,10,-5");
+    });
+
     test("any other fragment is the browser's: it is neither entered nor cleared, nor does it restart", async (t) => {
-      // A heading of the page, and the form of a link before links were marked.
-      for (const fragment of ["#curve-title", "#100,10"]) {
+      // Headings of the page, one of them with digits.
+      for (const fragment of ["#curve-title", "#plot-desc"]) {
         const page = await calculator(t, shared, {}, "/" + fragment);
         await new Promise((resolve) => setTimeout(resolve, 300));
         assert.equal(await view(page), await terminal([]), fragment);
