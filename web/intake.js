@@ -16,11 +16,49 @@
     for (const line of waiting.splice(0)) enter(line);
   };
 
+  // What is entered goes on in order: a typed line, or a pasted block, which is
+  // taken apart a slice of lines at a time, each task at most sliceTime ms, so
+  // that a paste of megabytes never holds the page.
+  const sliceTime = 4;
+  const blocks = [];  // { text, at }: a block, and where its next line begins
+  const lineEnd = /\r\n|\r|\n/g;
+  const later = new MessageChannel();
+  let taking = false;
+  later.port1.onmessage = () => {
+    const started = performance.now();
+    while (blocks.length > 0 && performance.now() - started < sliceTime) {
+      const block = blocks[0];
+      if (block.at === undefined) {
+        blocks.shift();
+        take(block.text);
+        continue;
+      }
+      lineEnd.lastIndex = block.at;
+      const found = lineEnd.exec(block.text);
+      take(block.text.slice(block.at, found.index));
+      block.at = lineEnd.lastIndex;
+      if (block.at === block.text.length) blocks.shift();
+    }
+    taking = blocks.length > 0;
+    if (taking) later.port2.postMessage(null);
+  };
+  function handOn(block) {
+    if (!taking && blocks.length === 0 && block.at === undefined) {
+      take(block.text);  // a typed line, with nothing before it: at once
+      return;
+    }
+    blocks.push(block);
+    if (!taking) {
+      taking = true;
+      later.port2.postMessage(null);
+    }
+  }
+
   form.addEventListener("submit", (event) => {
     event.preventDefault();
     const line = entry.value;
     entry.value = "";
-    take(line);
+    handOn({ text: line });
   });
 
   // Enter while a syllable is composed belongs to the input method: it commits
@@ -37,11 +75,13 @@
     event.preventDefault();
     const before = entry.value.slice(0, entry.selectionStart);
     const after = entry.value.slice(entry.selectionEnd);
-    const lines = (before + text).split(/\r\n|\r|\n/);
-    const last = lines.pop();
+    const lines = before + text;
+    // The last line end: a lone CR of a CR LF split by nothing can be no other.
+    const cut = Math.max(lines.lastIndexOf("\n"), lines.lastIndexOf("\r")) + 1;
+    const last = lines.slice(cut);
     entry.value = last + after;
     entry.setSelectionRange(last.length, last.length);
-    for (const line of lines) take(line);
+    handOn({ text: lines.slice(0, cut), at: 0 });
   });
 
   // The input shows now that it can take lines; typing goes there, and the page

@@ -1,9 +1,9 @@
 // The calculator itself, the dialogue compiled to WebAssembly: its module,
 // compiled once, and the run of the program that the page talks to. It tells
 // the page what the core does (its state, what it writes, when it waits for
-// input, what it accepts) and neither shows nor keeps anything of its own. A
-// fresh start is a new run; the old one, left waiting for bytes that never
-// come, is dropped.
+// input, what it accepts) and shows nothing itself. A fresh start is a new
+// run; the one it ended goes on by itself, what it writes kept, until it
+// waits, so that the page can take it up again (an undo) as it stands.
 
 // --- The task clock -----------------------------------------------------------
 //
@@ -12,7 +12,7 @@
 // browser paints and takes input between the slices of a long input. The
 // clock starts at the first slice of a task; a message posted then comes in a
 // later task, and stops it.
-const taskBudget = 25;
+const taskBudget = 16;
 const sliceBytes = 256;
 const later = [];
 const channel = new MessageChannel();
@@ -60,7 +60,9 @@ let state = "loading";
 export const coreState = () => state;
 
 let listener = null;  // what the page is told
-let current = null;   // the run the page talks to: { waiting, decoder }
+// The run the page talks to: { waiting, decoder, unshown, accepted }, the last
+// two what it wrote and accepted while it was not the current run.
+let current = null;
 
 function enter(next, error) {
   state = next;
@@ -87,9 +89,11 @@ export function answer(bytes) {
 
 let curveTold = false;
 
-// Starts a new run of the program.
+// Starts a new run of the program; returns the one it ends, which resume can
+// take up again.
 export function start() {
-  const run = { waiting: null, decoder: new TextDecoder("utf-8") };
+  const ended = current;
+  const run = { waiting: null, decoder: new TextDecoder("utf-8"), unshown: "", accepted: null };
   current = run;
   enter("starting");
   createResist({
@@ -99,18 +103,21 @@ export function start() {
       return {};
     },
     pageWrite(bytes) {
-      if (current === run) listener.wrote(run.decoder.decode(bytes, { stream: true }));
+      const text = run.decoder.decode(bytes, { stream: true });
+      if (current === run) listener.wrote(text);
+      else run.unshown += text;
     },
     pageRead(capacity) {
       return new Promise((resolve) => {
-        if (current !== run) return;
         run.waiting = { capacity, resolve };
+        if (current !== run) return;
         if (state !== "ready") enter("ready");
         listener.waits();
       });
     },
     pageAccepted(value, level) {
       if (current === run) listener.accepted(value, level);
+      else run.accepted = [value, level];
     },
   }).then((core) => {
     if (curveTold) return;
@@ -123,6 +130,20 @@ export function start() {
       listener.curve(levels, first, last);
     });
   }, failed);
+  return ended;
+}
+
+// Makes `run`, one that start ended, the current run again, as it stands: the
+// page hears what it wrote and accepted meanwhile, and of its waiting read.
+export function resume(run) {
+  current = run;
+  if (run.unshown !== "") listener.wrote(run.unshown);
+  run.unshown = "";
+  if (run.accepted) listener.accepted(...run.accepted);
+  run.accepted = null;
+  if (!run.waiting) return;
+  if (state !== "ready") enter("ready");
+  listener.waits();
 }
 
 // Loads the calculator, then starts its first run. `hears` is told of the

@@ -25,6 +25,16 @@ export function clear() {
   waiting.length = 0;
 }
 
+// Takes the lines that wait off, and returns them for attach.
+export const detach = () => waiting.splice(0);
+
+// Puts lines that detach took off back, before any that wait.
+export function attach(lines) {
+  const after = waiting.splice(0);
+  for (const line of lines) waiting.push(line);
+  for (const line of after) waiting.push(line);
+}
+
 // Takes from the next line as many bytes of UTF-8 as `bytes` holds, into it;
 // returns how many, and the line when this is its first piece, which the view
 // echoes; null when no line waits.

@@ -38,6 +38,8 @@ function showLoading() {
   note("core", "계산기를 불러오는 중입니다…" + waiting);
 }
 
+let marked = null;  // the value the current run accepted last, and its level
+
 const hears = {
   state(state, error) {
     consoleView.dataset.core = state;
@@ -57,7 +59,10 @@ const hears = {
     prompt.textContent = view.openLine();
     deliver();
   },
-  accepted: plot.mark,
+  accepted(value, level) {
+    marked = [value, level];
+    plot.mark(value, level);
+  },
   curve: plot.draw,
 };
 
@@ -74,7 +79,10 @@ function enter(line, carried = true) {
   lines.remember(kept);
   if (carried) address.carry(kept);
   lines.add(kept);
-  note("undo", null);
+  if (ended) {
+    ended = null;
+    note("undo", null);
+  }
   if (core.coreState() === "loading") showLoading();
   else deliver();
 }
@@ -85,14 +93,16 @@ const loaded = () => core.coreState() === "starting" || core.coreState() === "re
 // Starts afresh, with no lines but `replayed`: a new run of the program, and an
 // address that carries only what is entered from now on, or (`held`) already
 // holds the lines replayed.
+// Returns the core's run that it ended.
 function startWith(replayed, held = false) {
   lines.clear();
   runLines = [];
   session.keep(runLines);
   if (held) address.adopt(replayed);
   else address.restart();
-  if (loaded()) core.start();
+  const endedRun = loaded() ? core.start() : null;
   for (const line of replayed) enter(line, !held);
+  return endedRun;
 }
 
 // --- The input ------------------------------------------------------------------
@@ -110,15 +120,37 @@ document.getElementById("sign").addEventListener("click", () => {
   entry.setSelectionRange(entry.value.length, entry.value.length);
 });
 
-// A restart can be undone: the lines of the run it ended are entered again,
-// which gives the same dialogue.
+// A restart can be undone, at once, however long the run it ended: that run is
+// kept as it stands (the core's run, what the view shows, the lines still to
+// be read) until the next line is entered, and taken up again.
+let ended = null;
 document.getElementById("restart").addEventListener("click", () => {
   if (!loaded()) return;
-  const ended = runLines;
-  startWith([]);
-  if (ended.length > 0) note("undo", "새로 시작했습니다.", "되돌리기", () => startWith(ended));
+  const shown = view.detach();
+  const run = { lines: runLines, waiting: lines.detach(), shown, marked };
+  run.core = startWith([]);
+  marked = null;
+  if (run.lines.length > 0) {
+    ended = run;
+    note("undo", "새로 시작했습니다.", "되돌리기", undo);
+  }
   entry.focus();
 });
+
+function undo() {
+  const run = ended;
+  ended = null;
+  note("undo", null);
+  runLines = run.lines;
+  session.keep(runLines);
+  address.adopt(runLines);
+  view.attach(run.shown);
+  lines.attach(run.waiting);
+  marked = run.marked;
+  if (marked) plot.mark(...marked);
+  else plot.unmark();
+  core.resume(run.core);
+}
 
 // Another link of the page's opened in it starts its dialogue; any other
 // fragment is the browser's.

@@ -81,6 +81,20 @@ export function clearView() {
   lastLine = "";
 }
 
+// Takes what the view shows off it, as it stands, and returns it for attach.
+export function detach() {
+  const shown = { blocks: [...transcript.children], blockLines, lastLine };
+  clearView();
+  return shown;
+}
+
+// Shows again what detach took off.
+export function attach(shown) {
+  transcript.replaceChildren(...shown.blocks);
+  ({ blockLines, lastLine } = shown);
+  keepLatestInView();
+}
+
 // Whether answers to typed lines are to be kept on screen: from the first
 // line typed on, not at the start, which leaves the page where it opened.
 let following = false;

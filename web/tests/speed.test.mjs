@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { bytesToFirstPrompt, copyToClipboard, enterAll, facts, median, openCalculator, scriptEntries, serve, servedForTests,
-         slowLink, terminal, timeRestart, timeToFirstScreen, view } from "./harness.mjs";
+import { bytesToFirstPrompt, copyToClipboard, enterAll, facts, median, openCalculator, prompts, scriptEntries, serve,
+         servedForTests, slowLink, terminal, timeRestart, timeToFirstScreen, view } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -51,6 +51,58 @@ eachEngine((engine, shared) => {
       const restart = await timeRestart(page);
       console.log(`restart after 10,000 entries, to the painted first prompt: ${restart.toFixed(1)} ms`);
       assert.ok(restart < 100, `${restart.toFixed(1)} ms`);
+
+      // Its undo brings the whole dialogue back at once, as it stood.
+      const undo = await page.evaluate(async (prompts) => {
+        const transcript = document.getElementById("transcript");
+        const started = performance.now();
+        document.querySelector("#status .status-note:last-child .status-action").click();
+        while (!prompts.some((prompt) => transcript.textContent.endsWith(prompt)) ||
+               transcript.textContent.length < 1000) {
+          if (performance.now() - started > 10_000) throw new Error("the undo brought nothing back within 10 s");
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        }
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        return performance.now() - started;
+      }, prompts);
+      console.log(`undo of a restart after 10,000 entries, to the painted dialogue: ${undo.toFixed(1)} ms`);
+      assert.ok(undo < 100, `${undo.toFixed(1)} ms`);
+      assert.equal(await view(page), shown);
+    });
+  });
+
+  describe("many lines pasted", () => {
+    // The browser hands a paste over in one task, in which the page asks for
+    // the text (getData), which takes as long as the clipboard is large; from
+    // then on the page takes the lines a slice at a time.
+    test("ten megabytes of lines are taken a slice at a time: no task over 50 ms after the paste's own", async (t) => {
+      const page = await calculator(t, shared);
+      // Entries with no digit, each answered with a message: 2.5 million lines.
+      await copyToClipboard(page, "abc\n".repeat(2_500_000));
+      await page.focus("#entry");
+      await page.evaluate(() => {
+        window.tasks = [];
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) window.tasks.push([entry.startTime, entry.duration]);
+        }).observe({ type: "longtask" });
+        const entry = document.getElementById("entry");
+        entry.addEventListener("paste", () => {
+          window.pasted = [performance.now()];
+        }, { capture: true });
+        entry.addEventListener("paste", () => window.pasted.push(performance.now()));
+      });
+      await page.press("Control+V");
+      await new Promise((resolve) => setTimeout(resolve, 3000));
+      const { tasks, pasted, shown } = await page.evaluate(() => ({
+        tasks: window.tasks, pasted: window.pasted,
+        shown: document.getElementById("transcript").textContent.length,
+      }));
+      const [start, end] = pasted;
+      const after = tasks.filter(([at, duration]) => at + duration < start || at > end).map(([, duration]) => duration);
+      console.log(`10 MB of lines pasted: the paste's own task ${(end - start).toFixed(0)} ms, the longest after it in ` +
+                  `3 s ${Math.max(0, ...after).toFixed(0)} ms, ${shown} characters shown`);
+      assert.ok(shown > 10_000, "the lines are being answered");
+      assert.deepEqual(after.filter((duration) => duration > 50), []);
     });
   });
 
