@@ -21,7 +21,7 @@ export default [
   },
   { files: ["intake.js"], languageOptions: { sourceType: "script", globals: globals.browser } },
   { files: ["sw.js"], languageOptions: { sourceType: "script", globals: globals.serviceworker } },
-  { files: ["eslint.config.js"], languageOptions: { globals: globals.node } },
+  { files: ["eslint.config.js", "first_screen.mjs"], languageOptions: { globals: globals.node } },
   // The functions that the tests hand to a browser run there.
   { files: ["tests/*.mjs"], languageOptions: { globals: { ...globals.node, ...globals.browser } } },
 ];

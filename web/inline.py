@@ -1,16 +1,21 @@
 """Writes a page with some of its scripts and its style inline, each admitted by
 the page's policy through its hash, so that the page needs no request for them
-and each runs, or applies, as the page is parsed.
+and each runs, or applies, as the page is parsed; and with the core's first
+screen in its view.
 
-    python3 inline.py page.html output.html file...
+    python3 inline.py page.html output.html screen.txt file...
 
 The page names each file as <script src="name"></script> or as
 <link rel="stylesheet" href="name">, once, and its policy has one script-src
-and one style-src, which the hashes join.
+and one style-src, which the hashes join. screen.txt is what the core shows
+before it first waits for input: the page holds it where it says
+<!--first screen--> (as a block of the view's), and its last line, the prompt
+that waits, where it says <!--first prompt-->.
 """
 
 import base64
 import hashlib
+import html as markup
 import pathlib
 import sys
 
@@ -29,8 +34,14 @@ def hashed(html, directive, code):
     return html[:start] + "; ".join(" ".join(part) for part in sources if part) + html[end:]
 
 
-page, output, *files = (pathlib.Path(name) for name in sys.argv[1:])
+page, output, screen, *files = (pathlib.Path(name) for name in sys.argv[1:])
 html = page.read_text(encoding="utf-8")
+first = screen.read_text(encoding="utf-8")
+for marker, text in [("<!--first screen-->", f"<div>{markup.escape(first, quote=False)}</div>"),
+                     ("<!--first prompt-->", markup.escape(first.rsplit("\n", 1)[-1], quote=False))]:
+    if html.count(marker) != 1:
+        sys.exit(f"{page}: no single {marker}")
+    html = html.replace(marker, text)
 for file in files:
     code = file.read_text(encoding="utf-8").rstrip("\n")
     script, style = f'<script src="{file.name}"></script>', f'<link rel="stylesheet" href="{file.name}">'

@@ -85,7 +85,9 @@
   });
 
   // The input shows now that it can take lines; typing goes there, and the page
-  // stays where it opened.
+  // stays where it opened. The view above it holds the first prompt by now:
+  // the mark says when, for those who time the page.
   document.documentElement.classList.add("live");
+  performance.mark("resist-live");
   entry.focus({ preventScroll: true });
 })();

@@ -40,10 +40,34 @@ function showLoading() {
 
 let marked = null;  // the value the current run accepted last, and its level
 
+// The page came with what the core shows before its first read, which the
+// build made by running it: the first run's writes up to then are that, and
+// are not shown twice. Should they differ, the core's own are shown.
+let prewritten = view.shownText();
+let matched = "";
+
+function firstRunWrote(text) {
+  if (prewritten.startsWith(matched + text)) {
+    matched += text;
+    return;
+  }
+  view.clearView();
+  view.show(matched + text);
+  prewritten = null;
+}
+
+function firstRunWaits() {
+  if (matched !== prewritten) {
+    view.clearView();
+    view.show(matched);
+  }
+  prewritten = null;
+}
+
 const hears = {
   state(state, error) {
     consoleView.dataset.core = state;
-    if (state === "starting") {
+    if (state === "starting" && prewritten === null) {
       view.clearView();
       plot.unmark();
     } else if (state === "ready") {
@@ -52,10 +76,14 @@ const hears = {
       note("core", `계산기를 불러오지 못했습니다 (${error.message ?? error}). 페이지를 새로 고쳐 보세요.`);
     }
   },
-  wrote: view.show,
+  wrote(text) {
+    if (prewritten === null) view.show(text);
+    else firstRunWrote(text);
+  },
   // The input's description is the prompt that waits, so that someone coming
   // back to it hears which one it is.
   waits() {
+    if (prewritten !== null) firstRunWaits();
     prompt.textContent = view.openLine();
     deliver();
   },

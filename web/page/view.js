@@ -13,8 +13,10 @@ const entry = document.getElementById("entry");
 const scrollbackLines = RESIST_SCROLLBACK_LINES;  // filled in by the build
 const linesPerBlock = 100;
 
-let blockLines = 0;  // line ends in the last block; every other block is full
-let lastLine = "";   // what the view shows after its last line end
+// The page comes with the core's first screen in its first block.
+const firstScreen = transcript.textContent;
+let blockLines = firstScreen.split("\n").length - 1;  // line ends in the last block; every other block is full
+let lastLine = firstScreen.slice(firstScreen.lastIndexOf("\n") + 1);  // what the view shows after its last line end
 
 // A full block that leaves the view before it is ever drawn takes the height
 // of a block's lines as this engine draws them, measured once: WebKit rounds
@@ -74,6 +76,9 @@ export function show(text) {
 // Returns what the view shows after its last line end: the prompt, when the
 // dialogue waits.
 export const openLine = () => lastLine;
+
+// Returns all the view shows.
+export const shownText = () => transcript.textContent;
 
 export function clearView() {
   transcript.replaceChildren();

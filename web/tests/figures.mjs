@@ -23,7 +23,7 @@ const slow = await serve({ ...slowLink });
 // in one page, whose worker has the files.
 const starts = { fast: [], slow: [], again: [] };
 for (const [speed, host] of [["fast", server], ["slow", slow]]) {
-  for (let n = 0; n < 10; ++n) starts[speed].push((await timeToFirstScreen(browser, host.origin + "/")).prompt);
+  for (let n = 0; n < 10; ++n) starts[speed].push((await timeToFirstScreen(browser, host)).prompt);
 }
 
 const page = await browser.open(server.origin + "/");

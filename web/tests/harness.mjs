@@ -6,6 +6,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join } from "node:path";
+import zlib from "node:zlib";
 import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import { runInThisContext } from "node:vm";
@@ -39,10 +40,12 @@ const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; ch
 
 // A link of `bytesPerSecond`, shared by every response, each of which starts
 // `latency` ms after its request: sends `body` on `response`, its first piece
-// when `first` (then after the latency), ending it when `last`.
+// when `first` (then after the latency), ending it when `last`; `sent(bytes,
+// time)` hears, after each piece, how many bytes of the body have gone, and
+// when.
 function link(latency, bytesPerSecond) {
   let free = 0;  // when the link has sent all that was given to it
-  return async (response, body, { first = true, last = true } = {}) => {
+  return async (response, body, { first = true, last = true, sent = () => {} } = {}) => {
     if (first) {
       await new Promise((resolve) => setTimeout(resolve, latency));
       response.flushHeaders();
@@ -54,9 +57,24 @@ function link(latency, bytesPerSecond) {
       await new Promise((resolve) => setTimeout(resolve, free - performance.now()));
       if (response.destroyed) return;
       response.write(piece);
+      sent(at + piece.length, performance.now());
     }
     if (last) response.end();
   };
+}
+
+// How many bytes of `body`, sent with `coding` ("br", "gzip" or none), carry
+// the first `plain` bytes of the page: a decoder given that many gives those.
+function bytesCarrying(body, coding, plain) {
+  const decoded = (bytes) => {
+    const options = { finishFlush: coding === "br" ? zlib.constants.BROTLI_OPERATION_FLUSH : zlib.constants.Z_SYNC_FLUSH };
+    return (coding === "br" ? zlib.brotliDecompressSync(bytes, options) : zlib.gunzipSync(bytes, options)).length;
+  };
+  if (!coding) return plain;
+  for (let bytes = 1; bytes <= body.length; bytes += 64) {
+    if (decoded(body.subarray(0, bytes)) >= plain) return bytes;
+  }
+  return body.length;
 }
 
 // Sends `body` on `response` at once, ending it when `last`.
@@ -78,8 +96,11 @@ const fast = (response, body, { last = true } = {}) => (last ? response.end(body
 // size, where an engine's window cannot be that small.
 export async function serve({ folder = site, copies = null, refuse = [], redirects = {}, rewrite = null,
                               cacheControl = "no-cache", headers = {}, latency = 0, bytesPerSecond = 0, hold = [],
-                              stallAfter = null } = {}) {
+                              stallAfter = null, compress = true } = {}) {
   const send = bytesPerSecond ? link(latency, bytesPerSecond) : fast;
+  // Of the last index.html sent: how long after its first piece the piece that
+  // ends its first prompt went (on a slow link).
+  const pageSent = { prompt: null };
   // The longest path first: a copy may sit inside another's folder.
   const mounts = Object.entries(copies ?? { "/": folder }).sort(([a], [b]) => b.length - a.length);
   let release;
@@ -113,7 +134,7 @@ export async function serve({ folder = site, copies = null, refuse = [], redirec
     if (typeof hold === "function" ? hold(name) : hold.includes(name)) await released;
     const from = typeof mount[1] === "function" ? mount[1]() : mount[1];
     // A file whose bytes are cut or changed goes as it is, not compressed.
-    const whole = rewrite || (stallAfter && name === "index.html");
+    const whole = !compress || rewrite || (stallAfter && name === "index.html");
     const accepted = request.headers["accept-encoding"] ?? "";
     const twin = !whole && [["br", ".br"], ["gzip", ".gz"]].find(
       ([coding, suffix]) => new RegExp(`\\b${coding}\\b`).test(accepted) && existsSync(join(from, name + suffix)));
@@ -124,7 +145,20 @@ export async function serve({ folder = site, copies = null, refuse = [], redirec
                               ...headers[name] });
     const at = stallAfter && name === "index.html" ? body.indexOf(stallAfter) : -1;
     if (at < 0) {
-      send(response, body);
+      if (name !== "index.html") {
+        send(response, body);
+        return;
+      }
+      // When the page's first prompt went, by the server's clock, from its first byte.
+      const carrying = bytesCarrying(body, twin?.[0], bytesToFirstPrompt().plain);
+      let firstSent = null;
+      send(response, body, {
+        sent(bytes, time) {
+          firstSent ??= time;
+          if (bytes >= carrying && pageSent.prompt === null) pageSent.prompt = time - firstSent;
+        },
+      });
+      pageSent.prompt = null;
       return;
     }
     const stall = at + stallAfter.length;
@@ -137,6 +171,7 @@ export async function serve({ folder = site, copies = null, refuse = [], redirec
     origin: `http://127.0.0.1:${server.address().port}`,
     // Answers the requests for the files in `hold`, which wait until then.
     release,
+    pageSent,
     // Ends every connection too: a browser keeps them open for the next request.
     close() {
       server.close();
@@ -330,15 +365,23 @@ export function scriptEntries(count) {
 // The slow link the page must work on: 50 KB/s, 400 ms before each response.
 export const slowLink = { latency: 400, bytesPerSecond: 50 * 1024 };
 
-// The bytes that come before the first prompt: the page, which holds its
-// module, as a host with brotli twins sends it.
-export const bytesToFirstPrompt = () => readFileSync(join(site, "index.html.br")).length;
+// The bytes of the page up to its first prompt, which it comes with: as it is,
+// and as a host with brotli twins sends the whole page.
+export function bytesToFirstPrompt() {
+  const page = readFileSync(join(site, "index.html"));
+  // The prompt that ends the view's first block.
+  const prompt = Buffer.from(texts.base_prompt);
+  const at = page.indexOf(Buffer.concat([prompt, Buffer.from("</div>")]));
+  return { plain: at + prompt.length, brotli: readFileSync(join(site, "index.html.br")).length };
+}
 
 // Returns when the first prompt came onto `page`, from the start of its
-// navigation, as the page itself saw it come.
+// navigation, as the page itself saw it come: one there already came with the
+// page, and was there when its input went live (a driver may let a script run
+// only once the page has loaded).
 export const firstPrompt = (page) => page.evaluate((prompts) => new Promise((resolve) => {
   const shown = () => prompts.some((prompt) => document.getElementById("transcript")?.textContent.endsWith(prompt));
-  if (shown()) resolve(performance.now());
+  if (shown()) resolve(performance.getEntriesByName("resist-live")[0]?.startTime ?? performance.now());
   new MutationObserver((records, observer) => {
     if (!shown()) return;
     observer.disconnect();
@@ -352,15 +395,20 @@ export const firstPaint = (page) => page.waitFor(() => {
   return paint ? paint.startTime : false;
 }, undefined, 10_000);
 
-// Opens `url` in a new page of `browser` made with `options`, and returns when
-// it first painted and when the first prompt came, from the start of the
-// navigation.
-export async function timeToFirstScreen(browser, url, options = {}) {
+// Opens the page that `server` serves in a new page of `browser` made with
+// `options`, and returns when it first painted and when the first prompt came,
+// from the start of the navigation. On a slow link, the prompt came when the
+// piece of the page that ends it did, by the server's clock from the page's
+// first piece, which came at responseStart; elsewhere, as the page saw it come.
+export async function timeToFirstScreen(browser, server, options = {}) {
   const page = await browser.open(null, options);
   try {
-    await page.goto(url, { until: "commit" });
-    const prompt = await firstPrompt(page);
-    return { paint: await firstPaint(page), prompt };
+    await page.goto(server.origin + "/", { until: "commit" });
+    const seen = await firstPrompt(page);
+    const paint = await firstPaint(page);
+    const start = await page.evaluate(() => performance.getEntriesByType("navigation")[0].responseStart);
+    const sent = server.pageSent.prompt;
+    return { paint, prompt: sent === null ? seen : Math.min(seen, start + sent) };
   } finally {
     await page.close();
   }

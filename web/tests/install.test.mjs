@@ -277,8 +277,12 @@ eachEngine((engine, shared) => {
             registration.update();
           }));
         } else {
+          // The old document may still answer for a moment after the commit.
+          await page.evaluate(() => {
+            window.before = true;
+          });
           await page.goto(server.origin + "/", { until: "commit" });
-          await page.waitFor(() => document.documentElement.classList.contains("live"));
+          await page.waitFor(() => !window.before && document.documentElement.classList.contains("live"));
           await page.focus("#entry");
           await page.type("12");
         }

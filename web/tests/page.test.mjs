@@ -10,8 +10,8 @@ import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, facts, openCalculator, pageFiles, prompts, ready, scrolledToEnd, servedForTests, shots, site, submitAll,
-         terminal, terminalSteps, texts, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
+import { answered, clipboardText, facts, openCalculator, pageFiles, piped, prompts, ready, scrolledToEnd, servedForTests, shots,
+         site, submitAll, terminal, terminalSteps, texts, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -565,6 +565,17 @@ describe("the built page", () => {
     const elsewhere = await terminal(["100", "-30", "0", "0"]);
     for (const [, word] of explained.matchAll(/"([^"<]+)"/g)) assert.ok(elsewhere.includes(word), `"${word}"`);
     assert.match(html, /<meta name="description" content="[^"]{40,}">/);
+  });
+
+  test("comes with the first screen, as the program writes it, in the view's first block and the input's description",
+       () => {
+    const html = readFileSync(join(site, "index.html"), "utf8");
+    const first = piped([]);
+    const escaped = first.replaceAll("&", "&amp;").replaceAll("<", "&lt;").replaceAll(">", "&gt;");
+    assert.ok(html.includes(`aria-describedby="scrollback-note"><div>${escaped}</div></div>`), "the view's first block");
+    assert.ok(html.includes(`<span id="prompt-now" hidden>${texts.base_prompt}</span>`), "the input's description");
+    // Ahead of every script but the intake's, which takes lines from the first paint on.
+    assert.ok(html.indexOf(escaped) < html.indexOf("<script>"), "before the scripts");
   });
 
   test("asks a phone for its number keypad, with Enter that sends", () => {

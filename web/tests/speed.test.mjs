@@ -141,26 +141,32 @@ eachEngine((engine, shared) => {
   });
 }, { only: ["chromium"] });
 
-// The slow link from a host that compresses, as the test server's own: the page
-// comes with its style and scripts, and asks for its module first of all, so
-// the first prompt waits for two round trips that overlap. Chromium's targets;
-// Firefox and WebKit no slower than the page was before (first paint at 0.98 s,
-// the first prompt at 1.27 to 1.31 s).
-const slowTargets = { chromium: { paint: 550, prompt: 950 }, firefox: { paint: 980, prompt: 1310 },
-                      webkit: { paint: 980, prompt: 1310 } };
+// The slow link, from a host that compresses, as the test server's own, and
+// from one that does not: the page comes with its first prompt, which its first
+// paint shows, ahead of its scripts and its module. The prompt as the page saw
+// it come, no later than the first paint; then at most 0.5 s in Chromium and
+// 0.55 s in Firefox and WebKit, and 0.7 s uncompressed.
+const promptTargets = { chromium: 500, firefox: 550, webkit: 550 };
+const uncompressedTarget = 700;
 
 eachEngine((engine, shared) => {
-  test("on a slow link the page paints at once and the first prompt comes after one round trip more", async (t) => {
-    const slow = await serve({ ...slowLink });
-    t.after(() => slow.close());
-    const times = [];
-    for (let n = 0; n < 5; ++n) times.push(await timeToFirstScreen(shared.browser, slow.origin + "/"));
-    const [paint, prompt] = [median(times.map((time) => time.paint)), median(times.map((time) => time.prompt))];
-    console.log(`${engine.name} at 50 KB/s and 400 ms: first paint ${paint.toFixed(0)} ms, first prompt ` +
-                `${prompt.toFixed(0)} ms (medians of ${times.map((time) => time.prompt.toFixed(0)).join(", ")}), ` +
-                `${bytesToFirstPrompt()} bytes before it`);
-    const target = slowTargets[engine.name];
-    assert.ok(paint <= target.paint, `first paint at ${paint.toFixed(0)} ms`);
-    assert.ok(prompt <= target.prompt, `first prompt at ${prompt.toFixed(0)} ms`);
+  test("on a slow link the first prompt comes with the first paint, compressed or not", async (t) => {
+    for (const compress of [true, false]) {
+      const slow = await serve({ ...slowLink, compress });
+      t.after(() => slow.close());
+      const times = [];
+      for (let n = 0; n < 5; ++n) times.push(await timeToFirstScreen(shared.browser, slow));
+      const [paint, prompt] = [median(times.map((time) => time.paint)), median(times.map((time) => time.prompt))];
+      const bytes = bytesToFirstPrompt();
+      console.log(`${engine.name} at 50 KB/s and 400 ms, ${compress ? "brotli" : "uncompressed"}: first paint ` +
+                  `${paint.toFixed(0)} ms, first prompt ${prompt.toFixed(0)} ms (medians of ` +
+                  `${times.map((time) => `${time.prompt.toFixed(0)}/${time.paint.toFixed(0)}`).join(", ")}); ` +
+                  `${bytes.plain} bytes of the page up to the prompt, ${bytes.brotli} in all with brotli`);
+      for (const { paint: painted, prompt: came } of times) {
+        assert.ok(came <= painted, `the first prompt at ${came.toFixed(0)} ms, the first paint at ${painted.toFixed(0)} ms`);
+      }
+      const target = compress ? promptTargets[engine.name] : uncompressedTarget;
+      assert.ok(prompt <= target, `first prompt at ${prompt.toFixed(0)} ms`);
+    }
   });
 });
