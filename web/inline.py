@@ -9,7 +9,7 @@ The page names each file as <script src="name"></script> or as
 <link rel="stylesheet" href="name">, once, and its policy has one script-src
 and one style-src, which the hashes join. screen.txt is what the core shows
 before it first waits for input: the page holds it where it says
-<!--first screen--> (as a block of the view's), and its last line, the prompt
+<!--first screen--> (as a block of the view's, one write), and its last line, the prompt
 that waits, where it says <!--first prompt-->.
 """
 
@@ -37,7 +37,7 @@ def hashed(html, directive, code):
 page, output, screen, *files = (pathlib.Path(name) for name in sys.argv[1:])
 html = page.read_text(encoding="utf-8")
 first = screen.read_text(encoding="utf-8")
-for marker, text in [("<!--first screen-->", f"<div>{markup.escape(first, quote=False)}</div>"),
+for marker, text in [("<!--first screen-->", f'<div><span role="paragraph">{markup.escape(first, quote=False)}</span></div>'),
                      ("<!--first prompt-->", markup.escape(first.rsplit("\n", 1)[-1], quote=False))]:
     if html.count(marker) != 1:
         sys.exit(f"{page}: no single {marker}")

@@ -64,6 +64,18 @@ function firstRunWaits() {
   prewritten = null;
 }
 
+// The input's description is the prompt that waits, so that someone coming
+// to it hears which one it is. An answer leaves it as it is while the input
+// has the focus: a screen reader speaks a changed description at once, ahead
+// of the answer whose last line the prompt is, and the prompt is heard twice.
+// A restart or an undo, which replace the view, change it at once.
+let waitingPrompt = prompt.textContent;
+let describeNext = false;
+const describePrompt = () => {
+  prompt.textContent = waitingPrompt;
+};
+for (const type of ["focus", "blur"]) entry.addEventListener(type, describePrompt);
+
 const hears = {
   state(state, error) {
     consoleView.dataset.core = state;
@@ -80,11 +92,11 @@ const hears = {
     if (prewritten === null) view.show(text);
     else firstRunWrote(text);
   },
-  // The input's description is the prompt that waits, so that someone coming
-  // back to it hears which one it is.
   waits() {
     if (prewritten !== null) firstRunWaits();
-    prompt.textContent = view.openLine();
+    waitingPrompt = view.openLine();
+    if (describeNext || document.activeElement !== entry) describePrompt();
+    describeNext = false;
     deliver();
   },
   accepted(value, level) {
@@ -156,6 +168,7 @@ document.getElementById("restart").addEventListener("click", () => {
   if (!loaded()) return;
   const shown = view.detach();
   const run = { lines: runLines, waiting: lines.detach(), shown, marked };
+  describeNext = true;
   run.core = startWith([]);
   marked = null;
   if (run.lines.length > 0) {
@@ -177,6 +190,7 @@ function undo() {
   marked = run.marked;
   if (marked) plot.mark(...marked);
   else plot.unmark();
+  describeNext = true;
   core.resume(run.core);
 }
 

@@ -15,6 +15,27 @@ const linesPerBlock = 100;
 
 // The page comes with the core's first screen in its first block.
 const firstScreen = transcript.textContent;
+
+// What is shown between two frames (an echo and its answer, say) is an
+// element of its own, inline so that the view reads as one text: screen
+// readers hear a new element in the log once, whole, as it comes, where text
+// added to an element already there is heard as that element's whole text
+// again (Chromium), or not at all (WebKit), and two elements that come at once
+// as the last alone (Firefox).
+let writing = null;  // the element that takes what is shown until the next frame
+function write(block, text) {
+  if (writing?.parentNode === block) {
+    writing.firstChild.appendData(text);
+    return;
+  }
+  writing = document.createElement("span");
+  writing.setAttribute("role", "paragraph");
+  writing.textContent = text;
+  block.append(writing);
+  requestAnimationFrame(() => {
+    writing = null;
+  });
+}
 let blockLines = firstScreen.split("\n").length - 1;  // line ends in the last block; every other block is full
 let lastLine = firstScreen.slice(firstScreen.lastIndexOf("\n") + 1);  // what the view shows after its last line end
 
@@ -59,7 +80,7 @@ export function show(text) {
     }
     const full = blockLines + ends === linesPerBlock;
     const piece = full ? rest.slice(0, end + 1) : rest;
-    block.append(piece);
+    write(block, piece);
     blockLines += ends;
     rest = rest.slice(piece.length);
     if (full) block = newBlock();

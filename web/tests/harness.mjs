@@ -467,7 +467,7 @@ export function enterAll(page, lines, paint = true) {
       // the last one is read, whatever the history.
       for (;;) {
         const last = transcript.lastElementChild?.lastChild;
-        if (last !== before && last?.data !== undefined && prompts.some((prompt) => last.data.endsWith(prompt))) break;
+        if (last !== before && last && prompts.some((prompt) => last.textContent.endsWith(prompt))) break;
         if (performance.now() - started > 10_000) throw new Error(`no answer to ${JSON.stringify(line)} within 10 s`);
         await tick();
       }

@@ -105,7 +105,7 @@ eachEngine((engine, shared) => {
       // where the press put it.
       const line = await page.evaluate(() => {
         const range = document.createRange();
-        const text = document.getElementById("transcript").firstElementChild.firstChild;
+        const text = document.getElementById("transcript").firstElementChild.firstChild.firstChild;
         range.setStart(text, 0);
         range.setEnd(text, 12);
         const box = range.getBoundingClientRect();

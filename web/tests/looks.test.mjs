@@ -50,7 +50,7 @@ function layoutFaults() {
   const range = document.createRange();
   const columns = new Set();
   for (const block of document.getElementById("transcript").children) {
-    for (const text of block.childNodes) {
+    for (const text of [...block.children].map((write) => write.firstChild)) {
       for (const match of text.data.matchAll(/[^\s]+/g)) {
         range.setStart(text, match.index);
         range.setEnd(text, match.index + match[0].length);
@@ -281,25 +281,32 @@ eachEngine((engine, shared) => {
   });
 
   describe("screen readers", () => {
-    test("hear the log by its name, the input with the prompt that waits, and the status line", async (t) => {
+    test("hear the view by its name, its log, the input with the prompt that waits, and the status line", async (t) => {
       const page = await calculator(t, shared);
       const heard = async () => {
         const nodes = await accessibilityTree(page);
         const named = (role) => nodes.filter((node) => node.role === role).map((node) => [node.name, node.description]);
         const status = nodes.filter((node) => node.role === "status").length;
-        return { log: named("log"), input: named("textbox"), status };
+        // The view is a named group; the explanation's details are one too, without a name.
+        return { view: named("group").filter(([name]) => name !== ""), log: named("log"), input: named("textbox"), status };
       };
       // The log is described by the note under it, which tells the view's and a line's bounds.
       const note = await page.evaluate(() => document.getElementById("scrollback-note").textContent.replace(/\s+/g, " "));
       for (const bound of [facts.scrollbackLines, facts.lineBytes]) assert.ok(note.includes(bound.toLocaleString("en")), note);
       // The status line is a status region from the first paint, empty or not,
       // so that a note that comes later is heard as a change in it.
-      assert.deepEqual(await heard(), { log: [["계산기 화면", note]], input: [["수치 입력", texts.base_prompt]], status: 1 });
+      const start = { view: [["계산기 화면", note]], log: [["", ""]], input: [["수치 입력", texts.base_prompt]], status: 1 };
+      assert.deepEqual(await heard(), start);
       await typeLine(page, "100", (await terminal(["100"])).length);
+      // Not while the input has the focus, lest the prompt be heard before
+      // the answer it ends; once it leaves.
+      assert.deepEqual((await heard()).input, [["수치 입력", texts.base_prompt]]);
+      await page.evaluate(() => document.getElementById("entry").blur());
       assert.deepEqual((await heard()).input, [["수치 입력", texts.additional_prompt]]);
+      // A restart replaces the view: the input says the prompt at once.
       await page.click("#restart");
       await ready(page);
-      assert.deepEqual(await heard(), { log: (await heard()).log, input: [["수치 입력", texts.base_prompt]], status: 1 });
+      assert.deepEqual(await heard(), start);
     });
   });
 

@@ -143,7 +143,7 @@ eachEngine((engine, shared) => {
       // The log and, from the first paint, the status line.
       assert.deepEqual(facts, { lang: "ko", label: "수치 입력", plot: "img",
                                 live: [["transcript", "log", "polite"], ["status", "status", null]] });
-      assert.equal(await page.evaluate(() => document.getElementById("transcript").getAttribute("aria-label")),
+      assert.equal(await page.evaluate(() => document.getElementById("console").getAttribute("aria-label")),
                    "계산기 화면");
       // The input's description is the prompt that waits.
       const waiting = () => page.evaluate(() => {
@@ -151,21 +151,28 @@ eachEngine((engine, shared) => {
         return document.getElementById(described).textContent;
       });
       assert.equal(await waiting(), texts.base_prompt);
-      // The log hears of each echo and each answer as one addition, the table too.
+      // The log hears of each echo and its answer as one new element of its
+      // own, the table too, which a screen reader takes as new content.
       const [start, after100, afterTable] = await terminalSteps(["100", "0"]);
       await page.evaluate(() => {
         window.added = [];
         new MutationObserver((records) => {
-          for (const record of records) for (const node of record.addedNodes) window.added.push(node.textContent);
+          for (const record of records) window.added.push(...record.addedNodes);
         }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
       });
       await typeLine(page, "100", after100.length);
+      // While the input has the focus its description stays, or a screen
+      // reader would speak the new prompt ahead of the answer it ends; the
+      // next time the input takes the focus, it is the prompt that waits.
+      assert.equal(await waiting(), texts.base_prompt);
+      await page.evaluate(() => document.getElementById("entry").blur());
       assert.equal(await waiting(), texts.additional_prompt);
       await typeLine(page, "0", afterTable.length);
+      await page.evaluate(() => document.getElementById("entry").blur());
       assert.equal(await waiting(), texts.base_prompt);
-      assert.deepEqual(await page.evaluate(() => window.added), [
-        "100\n", after100.slice(start.length + 4), "0\n", afterTable.slice(after100.length + 2),
-      ]);
+      const added = () => window.added.map((node) => `${node.getAttribute?.("role")}: ${node.textContent}`);
+      assert.deepEqual(await page.evaluate(added), [after100.slice(start.length), afterTable.slice(after100.length)]
+        .map((text) => `paragraph: ${text}`));
     });
   });
 
@@ -265,9 +272,15 @@ eachEngine((engine, shared) => {
       // Shift+click makes one.
       const [start, end] = await page.evaluate(() => {
         const blocks = document.getElementById("transcript").children;
+        // The text node and offset of the `offset`th character in `block`, whichever write holds it.
+        const at = (block, offset) => {
+          const texts = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+          while (texts.nextNode().length <= offset) offset -= texts.currentNode.length;
+          return [texts.currentNode, offset];
+        };
         const range = document.createRange();
-        range.setStart(blocks[0].firstChild, 50);
-        range.setEnd(blocks[blocks.length - 1].firstChild, 30);
+        range.setStart(...at(blocks[0], 50));
+        range.setEnd(...at(blocks[blocks.length - 1], 30));
         window.getSelection().removeAllRanges();
         window.getSelection().addRange(range);
         const before = document.getElementById("transcript").textContent.length - blocks[blocks.length - 1].textContent.length;
@@ -572,7 +585,8 @@ describe("the built page", () => {
     const html = readFileSync(join(site, "index.html"), "utf8");
     const first = piped([]);
     const escaped = first.replaceAll("&", "&amp;").replaceAll("<", "&lt;").replaceAll(">", "&gt;");
-    assert.ok(html.includes(`aria-describedby="scrollback-note"><div>${escaped}</div></div>`), "the view's first block");
+    assert.ok(html.includes(`aria-live="polite"><div><span role="paragraph">${escaped}</span></div></div>`),
+              "the view's first block, as one write");
     assert.ok(html.includes(`<span id="prompt-now" hidden>${texts.base_prompt}</span>`), "the input's description");
     // Ahead of every script but the intake's, which takes lines from the first paint on.
     assert.ok(html.indexOf(escaped) < html.indexOf("<script>"), "before the scripts");
