@@ -69,11 +69,12 @@ self.addEventListener("activate", (event) => {
 });
 
 // What the page says where it can be neither served nor fetched: its kept copy
-// is lost or damaged, and the host cannot be reached.
-const offlineNotice = `<!doctype html><html lang="ko"><meta charset="utf-8">
+// is `lost` (the browser or the player cleared it) or damaged, and the host
+// cannot be reached.
+const offlineNotice = (lost) => `<!doctype html><html lang="ko"><meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1"><title>상태이상내성 계산기</title>
-<p>상태이상내성 계산기를 열 수 없습니다. 저장해 둔 계산기가 손상되었는데, 지금은 인터넷에 연결되어 있지 않습니다.
-인터넷에 연결된 상태에서 한 번 열면, 그다음부터는 연결 없이도 열립니다.</p>`;
+<p>상태이상내성 계산기를 열 수 없습니다. 저장해 둔 계산기가 ${lost ? "지워졌고" : "손상되었고"}, 지금은 인터넷에 연결되어
+있지 않습니다. 인터넷에 연결된 상태에서 한 번 열면, 그다음부터는 연결 없이도 열립니다.</p>`;
 
 // A kept file is checked each time it is served: one that was damaged in the
 // cache is fetched again and kept anew, so the next load works.
@@ -89,7 +90,7 @@ async function serve(name, request) {
   const answer = await fetch(request).catch(() => null);
   if (answer) return answer;
   if (name !== "index.html") return Response.error();
-  return new Response(offlineNotice, { headers: { "content-type": "text/html; charset=utf-8" } });
+  return new Response(offlineNotice(!kept), { headers: { "content-type": "text/html; charset=utf-8" } });
 }
 
 self.addEventListener("fetch", (event) => {

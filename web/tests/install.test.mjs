@@ -15,13 +15,24 @@ import { fileURLToPath } from "node:url";
 import { eachEngine, launchChromiumWithProfile } from "./engines.mjs";
 import { answered, openCalculator, ready, serve, site, terminal, typeLine, view, workerFiles } from "./harness.mjs";
 
-// Waits until the page's worker has taken charge of it.
+// Waits until the page's worker has taken charge of it; fails within 15 s
+// where it does not (a worker that cannot install, say), saying how far the
+// page's workers got.
 const controlled = (page) => page.evaluate(async () => {
-  await navigator.serviceWorker.ready;
-  if (!navigator.serviceWorker.controller) {
-    await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
-  }
-  return true;
+  const inCharge = (async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
+    }
+    return true;
+  })();
+  if (await Promise.race([inCharge, new Promise((resolve) => setTimeout(resolve, 15_000, false))])) return true;
+  const registration = await navigator.serviceWorker.getRegistration();
+  const workers = registration
+    ? ["installing", "waiting", "active"].map((kind) => `${kind}: ${registration[kind]?.state ?? "none"}`).join(", ")
+    : "not even registered";
+  throw new Error(`no worker took charge of the page within 15 s (${workers}); ` +
+                  "one that cannot keep every file of this build does not install");
 });
 
 // A page served as `options` say (see serve) whose worker has taken charge of it.
@@ -55,13 +66,18 @@ function copyOfSite(t, heading = null) {
 const heading = (page) => page.evaluate(() => document.querySelector("h1")?.textContent);
 
 // Damages the page where its cache keeps it: cut short, as a full disk or an
-// interrupted write leaves it.
-const damage = (page) => page.evaluate(async () => {
+// interrupted write leaves it; or, `lost`, takes it out, as a browser clearing
+// storage does.
+const damage = (page, lost = false) => page.evaluate(async (lost) => {
   const [cacheName] = (await caches.keys()).filter((key) => key.startsWith("resist "));
   const cache = await caches.open(cacheName);
+  if (lost) {
+    await cache.delete("index.html");
+    return;
+  }
   const text = await (await cache.match("index.html")).text();
   await cache.put("index.html", new Response(text.slice(0, 1000), { headers: { "content-type": "text/html" } }));
-});
+}, lost);
 
 eachEngine((engine, shared) => {
   describe("offline", () => {
@@ -150,14 +166,18 @@ eachEngine((engine, shared) => {
       assert.equal(kept, readFileSync(join(site, "index.html")).length, "the cache holds the whole page again");
     });
 
-    test("a page damaged in the cache while offline says that it must be opened once online", async (t) => {
-      const { page, server } = await installed(t, shared);
-      await damage(page);
-      server.close();
-      await page.reload();
-      await page.waitFor(() => /인터넷에 연결된 상태에서 한 번 열면/.test(document.body?.textContent ?? ""));
-      assert.equal(await page.evaluate(() => document.documentElement.lang), "ko");
-    });
+    for (const [how, lost, said] of [["damaged", false, "손상되었고"], ["lost", true, "지워졌고"]]) {
+      test(`a page ${how} in the cache while offline says so, and that it must be opened once online`, async (t) => {
+        const { page, server } = await installed(t, shared);
+        await damage(page, lost);
+        server.close();
+        await page.reload();
+        await page.waitFor(() => /인터넷에 연결된 상태에서 한 번 열면/.test(document.body?.textContent ?? ""));
+        const notice = await page.evaluate(() => [document.documentElement.lang, document.body.textContent]);
+        assert.equal(notice[0], "ko");
+        assert.ok(notice[1].includes(`저장해 둔 계산기가 ${said},`), notice[1]);
+      });
+    }
 
     // A file the host has lost fails the install before the worker opens its
     // cache; one the cache refuses (Vary: *), after it holds the others.
