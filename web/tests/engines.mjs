@@ -8,7 +8,9 @@
 //
 // A page has: goto(url, { until }), reload(), evaluate(fn, arg), waitFor(fn,
 // arg, timeout), focus(selector), click(selector), type(text), press(keys),
-// drag(from, to), screenshot(path), pdf(), close(), tab(url) (another tab of
+// drag(from, to), back() and forward() (the browser's buttons, resolved once
+// the document they lead to has committed), screenshot(path), pdf(), close(),
+// tab(url) (another tab of
 // the same browser, sharing its storage and workers; not in WebKit, whose
 // driver drives one), and `problems` and
 // `requests`, the errors and the requests the engine reported. `raw` is the
@@ -131,6 +133,9 @@ function clientPage(raw, close, own) {
   return {
     raw, problems, requests, close,
     reload: () => raw.reload(),
+    // A page the browser keeps whole (its back-forward cache) fires no load.
+    back: () => raw.goBack({ waitUntil: "commit" }).catch(() => {}),
+    forward: () => raw.goForward({ waitUntil: "commit" }).catch(() => {}),
     evaluate: (fn, arg) => raw.evaluate(fn, arg),
     focus: (selector) => raw.focus(selector),
     click: (selector) => raw.click(selector),
@@ -327,6 +332,8 @@ async function webkitPage(session, url, options) {
       });
       await poll(page, () => !window.reloading && document.readyState === "complete", undefined, 60_000);
     },
+    back: () => session.navigate().back(),
+    forward: () => session.navigate().forward(),
     evaluate: run,
     waitFor: (fn, arg, timeout = 10_000) => poll(page, fn, arg, timeout),
     focus: (selector) => run((s) => document.querySelector(s).focus(), selector),

@@ -4,14 +4,14 @@
 // local file, with the keyboard alone.
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync, statSync } from "node:fs";
-import { join } from "node:path";
+import { extname, join } from "node:path";
 import { describe, test } from "node:test";
 import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
 import { eachEngine } from "./engines.mjs";
 import { answered, clipboardText, facts, openCalculator, pageFiles, piped, prompts, ready, scrolledToEnd, servedForTests, shots,
-         site, submitAll, terminal, terminalSteps, texts, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
+         serve, site, submitAll, terminal, terminalSteps, texts, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -319,6 +319,39 @@ eachEngine((engine, shared) => {
       assert.equal(await view(again), steps.at(-1));
     });
 
+    test("the browser's Back and Forward come back to the dialogue as it was, a link's and one typed", async (t) => {
+      const page = await calculator(t, shared, {}, "/#lines=100");
+      const steps = await terminalSteps(["100", "10", "0"]);
+      await answered(page, steps[1].length);
+      await typeLine(page, "10", steps[2].length);
+      // Away from the page and back, and again with Forward.
+      const away = "about:blank";
+      const cameBack = async (what) => {
+        await page.waitFor(() => document.getElementById("console")?.dataset.core === "ready", undefined, 10_000);
+        await answered(page, steps[2].length);
+        assert.equal(await view(page), steps[2], what);
+      };
+      await page.goto(away);
+      await page.back();
+      await cameBack("after Back");
+      await page.forward();
+      await page.waitFor((to) => location.href === to, away);
+      await page.back();
+      await cameBack("after Forward and Back");
+      // Another link opened in the page, and Back to the first one's dialogue.
+      await page.evaluate(() => {
+        location.hash = "#lines=480,30";
+      });
+      await answered(page, (await terminal(["480", "30"])).length);
+      assert.equal(await view(page), await terminal(["480", "30"]));
+      await page.back();
+      await page.waitFor((length) => document.getElementById("transcript").textContent.length === length &&
+                                     location.hash === "#lines=100,10", steps[2].length);
+      assert.equal(await view(page), steps[2], "the first link's dialogue, after Back");
+      await typeLine(page, "0", steps[3].length);
+      assert.equal(await view(page), steps[3]);
+    });
+
     test("a restart clears it, another link opened in the page starts its dialogue, and a long one holds nothing",
          async (t) => {
       // The query is the host's: it stays.
@@ -550,6 +583,19 @@ eachEngine((engine, shared) => {
   });
 
   describe("page", () => {
+    // As Python's http.server does: no charset, nothing compressed.
+    test("works from a host that names no charset", async (t) => {
+      const plain = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+      const headers = Object.fromEntries(pageFiles.filter((name) => Object.hasOwn(plain, extname(name)))
+        .map((name) => [name, { "content-type": plain[extname(name)] }]));
+      const host = await serve({ headers, compress: false });
+      t.after(() => host.close());
+      const page = await openCalculator(t, shared.browser, host.origin + "/");
+      await typeAndCompare(assert, page, ["100", "10"]);
+      assert.equal(await page.evaluate(() => document.querySelector("h1").textContent), "상태이상내성 계산기");
+      assert.deepEqual(page.problems, []);
+    });
+
     test("works opened as a local file, with no worker and no manifest", async (t) => {
       const url = pathToFileURL(join(site, "index.html")).href;
       const page = await openCalculator(t, shared.browser, url);
