@@ -87,6 +87,33 @@ eachEngine((engine, shared) => {
       assert.equal(await view(page), await terminal([]));
     });
 
+    test("a restart and its undo in the middle of a burst of lines: the burst goes on as if neither came",
+         async (t) => {
+      const page = await calculator(t, shared);
+      // Within the scrollback: the view then holds the whole dialogue.
+      const lines = Array.from({ length: 1200 }, (_, k) => ["100", "10", "-30", "0"][k % 4]);
+      const expected = await terminal(lines);
+      const shownAtRestart = await page.evaluate((all) => new Promise((resolve) => {
+        const form = document.getElementById("entry-form");
+        const entry = document.getElementById("entry");
+        for (const line of all) {
+          entry.value = line;
+          form.requestSubmit();
+        }
+        requestAnimationFrame(() => {
+          const shown = document.getElementById("transcript").textContent.length;
+          document.getElementById("restart").click();
+          resolve(shown);
+        });
+      }), lines);
+      assert.ok(shownAtRestart < expected.length, `the burst was answered (${shownAtRestart} characters) before the restart`);
+      await ready(page);
+      assert.equal(await view(page), await terminal([]));
+      await page.click("#status .status-action");
+      await answered(page, expected.length, 20_000);
+      assert.equal(await view(page), expected);
+    });
+
     test("a restart can be undone, which brings the dialogue and its address back", async (t) => {
       const page = await calculator(t, shared);
       const lines = ["100", "10", "-30"];
