@@ -369,9 +369,10 @@ export const slowLink = { latency: 400, bytesPerSecond: 50 * 1024 };
 // and as a host with brotli twins sends the whole page.
 export function bytesToFirstPrompt() {
   const page = readFileSync(join(site, "index.html"));
-  // The prompt that ends the view's first block.
+  // The prompt that ends the view's first block, its first write.
   const prompt = Buffer.from(texts.base_prompt);
-  const at = page.indexOf(Buffer.concat([prompt, Buffer.from("</div>")]));
+  const at = page.indexOf(Buffer.concat([prompt, Buffer.from("</span></div>")]));
+  if (at < 0) throw new Error("index.html has no first block that ends with the first prompt");
   return { plain: at + prompt.length, brotli: readFileSync(join(site, "index.html.br")).length };
 }
 
@@ -459,15 +460,19 @@ export function enterAll(page, lines, paint = true) {
     });
     const times = [];
     for (const line of lines) {
+      // The last write, which takes what comes until the next frame.
       const before = transcript.lastElementChild?.lastChild;
+      const beforeLength = before?.textContent.length;
       const started = performance.now();
       entry.value = line;
       form.requestSubmit();
-      // The answer is there once a new piece of text ends with a prompt; only
-      // the last one is read, whatever the history.
+      // The answer is there once the last write has grown, or a new one has
+      // come, and ends with a prompt; only that one is read, whatever the
+      // history.
       for (;;) {
         const last = transcript.lastElementChild?.lastChild;
-        if (last !== before && last && prompts.some((prompt) => last.textContent.endsWith(prompt))) break;
+        const grown = last !== before || last?.textContent.length !== beforeLength;
+        if (grown && last && prompts.some((prompt) => last.textContent.endsWith(prompt))) break;
         if (performance.now() - started > 10_000) throw new Error(`no answer to ${JSON.stringify(line)} within 10 s`);
         await tick();
       }
