@@ -173,7 +173,7 @@ document.getElementById("restart").addEventListener("click", () => {
   marked = null;
   if (run.lines.length > 0) {
     ended = run;
-    note("undo", "새로 시작했습니다.", "되돌리기", undo);
+    note("undo", "새로 시작했습니다.", { label: "되돌리기", does: "새로 시작하기 전의 대화로 돌아갑니다.", run: undo });
   }
   entry.focus();
 });

@@ -12,10 +12,12 @@ const kinds = ["core", "update", "undo"];
 // calculator is on its way.
 const notes = { core: status.querySelector(".status-note") };
 
-// Sets the note of `kind` ("core", "update" or "undo") to `text`, with a button
-// labelled `action` that runs `run` and leaves the focus in the input; or
-// clears it with null.
-export function note(kind, text, action = null, run = null) {
+// Sets the note of `kind` ("core", "update" or "undo") to `text`, or clears it
+// with null. A note may have a button, `action`: { label, does, run }, which
+// runs `run` and leaves the focus in the input. Screen readers speak a note's
+// text and not its button, so the note says to them, unseen, which button does
+// what (`does`, the rest of "<label> 버튼으로 ..."); so does the button.
+export function note(kind, text, action = null) {
   notes[kind]?.remove();
   delete notes[kind];
   if (text === null) return;
@@ -23,17 +25,23 @@ export function note(kind, text, action = null, run = null) {
   element.className = "status-note";
   element.append(text);
   if (action) {
+    const { label, does, run } = action;
+    const heard = document.createElement("span");
+    heard.className = "unseen";
+    heard.id = `status-${kind}-does`;
+    heard.textContent = ` ${label} 버튼으로 ${does}`;
     const button = document.createElement("button");
     button.type = "button";
     button.className = "status-action";
-    button.textContent = action;
+    button.textContent = label;
+    button.setAttribute("aria-describedby", heard.id);
     // As the input's own buttons do: the focus, and a phone's keyboard, stay.
     button.addEventListener("mousedown", (event) => event.preventDefault());
     button.addEventListener("click", () => {
       run();
       entry.focus({ preventScroll: true });
     });
-    element.append(" ", button);
+    element.append(heard, " ", button);
   }
   notes[kind] = element;
   // In the order of their kinds, whenever each came.

@@ -30,7 +30,8 @@ function takeUp(worker) {
 // A new build's worker has installed and waits while this page runs the old one.
 function offer(worker) {
   if (touched) {
-    note("update", "새 버전이 준비되었습니다.", "새 버전으로 시작", () => takeUp(worker));
+    note("update", "새 버전이 준비되었습니다.",
+         { label: "새 버전으로 시작", does: "지금까지의 대화를 그대로 두고 새 버전으로 바꿉니다.", run: () => takeUp(worker) });
   } else if (busy()) {
     setTimeout(() => offer(worker), 250);
   } else {
