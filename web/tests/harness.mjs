@@ -432,14 +432,20 @@ export const timeRestart = (page) => page.evaluate(async (prompts) => {
 }, prompts);
 
 // Returns the nodes of `page`'s accessibility tree that a screen reader is
-// given, each as { role, name, description }; in Chromium, whose DevTools
-// protocol shows the tree.
+// given, each as { role, name, description, controls }, the last the roles of
+// the nodes it says it controls; in Chromium, whose DevTools protocol shows the
+// tree.
 export async function accessibilityTree(page) {
   const cdp = await page.context.newCDPSession(page.raw);
   const { nodes } = await cdp.send("Accessibility.getFullAXTree");
   await cdp.detach();
-  return nodes.filter((node) => !node.ignored)
-    .map((node) => ({ role: node.role?.value, name: node.name?.value ?? "", description: node.description?.value ?? "" }));
+  const roleOf = new Map(nodes.map((node) => [node.backendDOMNodeId, node.role?.value]));
+  const controlled = (node) => (node.properties ?? []).find((property) => property.name === "controls")?.value
+    .relatedNodes.map((related) => roleOf.get(related.backendDOMNodeId)) ?? [];
+  return nodes.filter((node) => !node.ignored).map((node) => ({
+    role: node.role?.value, name: node.name?.value ?? "", description: node.description?.value ?? "",
+    controls: controlled(node),
+  }));
 }
 
 // Enters each line in the page and returns, for each, the time from the submit

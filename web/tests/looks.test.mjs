@@ -286,16 +286,22 @@ eachEngine((engine, shared) => {
       const heard = async () => {
         const nodes = await accessibilityTree(page);
         const named = (role) => nodes.filter((node) => node.role === role).map((node) => [node.name, node.description]);
+        // The input says that it controls the log, which makes WebKitGTK report
+        // each answer in the log to a screen reader (it reports nothing in a
+        // part of the page that no screen reader has asked for).
+        const controls = nodes.find((node) => node.role === "textbox").controls;
         const status = nodes.filter((node) => node.role === "status").length;
         // The view is a named group; the explanation's details are one too, without a name.
-        return { view: named("group").filter(([name]) => name !== ""), log: named("log"), input: named("textbox"), status };
+        return { view: named("group").filter(([name]) => name !== ""), log: named("log"), input: named("textbox"), controls,
+                 status };
       };
       // The log is described by the note under it, which tells the view's and a line's bounds.
       const note = await page.evaluate(() => document.getElementById("scrollback-note").textContent.replace(/\s+/g, " "));
       for (const bound of [facts.scrollbackLines, facts.lineBytes]) assert.ok(note.includes(bound.toLocaleString("en")), note);
       // The status line is a status region from the first paint, empty or not,
       // so that a note that comes later is heard as a change in it.
-      const start = { view: [["계산기 화면", note]], log: [["", ""]], input: [["수치 입력", texts.base_prompt]], status: 1 };
+      const start = { view: [["계산기 화면", note]], log: [["", ""]], input: [["수치 입력", texts.base_prompt]],
+                      controls: ["log"], status: 1 };
       assert.deepEqual(await heard(), start);
       await typeLine(page, "100", (await terminal(["100"])).length);
       // Not while the input has the focus, lest the prompt be heard before
