@@ -24,13 +24,25 @@ async function isOfThisBuild(name, response) {
   return [...digest].map((byte) => byte.toString(16).padStart(2, "0")).join("") === files[name];
 }
 
-// The file from the host, past the HTTP cache, which may still hold one of
-// another build; null unless it is this build's. A host may redirect it (one
-// that serves the page at its folder's address redirects index.html there): a
-// navigation refuses a redirected response, so the worker keeps a fresh one
-// with the same content.
+// The file as the browser's HTTP cache holds it, if it is this build's: after
+// a first visit it holds what the page fetched, so that nothing is fetched
+// twice. The page itself was fetched at its folder's address as often as at
+// index.html.
+async function cachedOfThisBuild(name) {
+  for (const address of name === "index.html" ? ["./", name] : [name]) {
+    const response = await fetch(address, { cache: "only-if-cached", mode: "same-origin" }).catch(() => null);
+    if (response?.ok && (await isOfThisBuild(name, response))) return response;
+  }
+  return null;
+}
+
+// The file of this build, or null: from the HTTP cache, or else from the host,
+// past the cache, which may hold one of another build. A host may redirect it
+// (one that serves the page at its folder's address redirects index.html
+// there): a navigation refuses a redirected response, so the worker keeps a
+// fresh one with the same content.
 async function fetchOfThisBuild(name) {
-  const response = await fetch(name, { cache: "no-cache" });
+  const response = (await cachedOfThisBuild(name)) ?? (await fetch(name, { cache: "no-cache" }));
   if (!response.ok || !(await isOfThisBuild(name, response))) return null;
   if (!response.redirected) return response;
   return new Response(await response.arrayBuffer(), { status: 200, headers: response.headers });

@@ -111,7 +111,8 @@ const hears = {
 // The lines of this run, which the tab keeps, for an undo of a restart too.
 let runLines = [];
 
-// Enters `line`; the address carries it too, unless it holds it already.
+// Enters `line`; the address carries it too, unless it holds it already. The
+// notes of an offer to undo and of a copy kept offline have been read by then.
 function enter(line, carried = true) {
   const kept = lines.bounded(line);
   runLines.push(kept);
@@ -119,6 +120,7 @@ function enter(line, carried = true) {
   lines.remember(kept);
   if (carried) address.carry(kept);
   lines.add(kept);
+  note("offline", null);
   if (ended) {
     ended = null;
     note("undo", null);

@@ -7,12 +7,12 @@
 const status = document.getElementById("status");
 const entry = document.getElementById("entry");
 
-const kinds = ["core", "update", "undo"];
+const kinds = ["core", "offline", "update", "undo"];
 // Each kind's element, while it has a note: the page comes saying that the
 // calculator is on its way.
 const notes = { core: status.querySelector(".status-note") };
 
-// Sets the note of `kind` ("core", "update" or "undo") to `text`, or clears it
+// Sets the note of `kind` ("core", "offline", "update" or "undo") to `text`, or clears it
 // with null. A note may have a button, `action`: { label, does, run }, which
 // runs `run` and leaves the focus in the input. Screen readers speak a note's
 // text and not its button, so the note says to them, unseen, which button does
@@ -44,7 +44,11 @@ export function note(kind, text, action = null) {
     element.append(heard, " ", button);
   }
   notes[kind] = element;
-  // In the order of their kinds, whenever each came.
+  // In the order of their kinds, whenever each came; in sight, where the view
+  // showed its end.
+  const view = status.parentElement;
+  const atEnd = view.scrollTop + view.clientHeight >= view.scrollHeight - 1;
   const after = kinds.slice(kinds.indexOf(kind) + 1).map((other) => notes[other]).find(Boolean);
   status.insertBefore(element, after ?? null);
+  if (atEnd) view.scrollTop = view.scrollHeight;
 }

@@ -67,9 +67,17 @@ export function offerInstall(working) {
   document.head.append(manifest);
   if (!navigator.serviceWorker) return;
   // The new worker has taken charge because the page asked it to: the page
-  // starts again with the new files, and its dialogue.
+  // starts again with the new files, and its dialogue. On a first visit, the
+  // first worker takes charge once it keeps every file: the page says that it
+  // now opens offline (until the next line is entered, main.js).
+  let firstVisit = navigator.serviceWorker.controller === null;
   navigator.serviceWorker.addEventListener("controllerchange", () => {
-    if (switching) location.reload();
+    if (switching) {
+      location.reload();
+    } else if (firstVisit) {
+      firstVisit = false;
+      note("offline", "이제 인터넷에 연결되지 않아도 이 계산기가 열립니다.");
+    }
   });
   // Once the page has what it needs: the worker fetches every file again. The
   // page works without it, so a refusal changes nothing. Its update check asks

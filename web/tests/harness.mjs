@@ -91,7 +91,8 @@ const fast = (response, body, { last = true } = {}) => (last ? response.end(body
 // `latency` and `bytesPerSecond` make the link slow. The files in `hold` (or
 // those for which a function `hold` says so, when they are asked for) wait for
 // release(), and so does index.html after the text `stallAfter`, as a link
-// that stalls. /robots.txt allows every crawler.
+// that stalls. /robots.txt allows every crawler. `requested` counts the
+// requests for each file.
 // frame.html?src=&width=&height= is the test's own: the page in a frame of that
 // size, where an engine's window cannot be that small.
 export async function serve({ folder = site, copies = null, refuse = [], redirects = {}, rewrite = null,
@@ -101,6 +102,7 @@ export async function serve({ folder = site, copies = null, refuse = [], redirec
   // Of the last index.html sent: how long after its first piece the piece that
   // ends its first prompt went (on a slow link).
   const pageSent = { prompt: null };
+  const requested = {};  // how many times each file was asked for
   // The longest path first: a copy may sit inside another's folder.
   const mounts = Object.entries(copies ?? { "/": folder }).sort(([a], [b]) => b.length - a.length);
   let release;
@@ -131,6 +133,7 @@ export async function serve({ folder = site, copies = null, refuse = [], redirec
       response.writeHead(404).end();
       return;
     }
+    requested[name] = (requested[name] ?? 0) + 1;
     if (typeof hold === "function" ? hold(name) : hold.includes(name)) await released;
     const from = typeof mount[1] === "function" ? mount[1]() : mount[1];
     // A file whose bytes are cut or changed goes as it is, not compressed.
@@ -172,6 +175,7 @@ export async function serve({ folder = site, copies = null, refuse = [], redirec
     // Answers the requests for the files in `hold`, which wait until then.
     release,
     pageSent,
+    requested,
     // Ends every connection too: a browser keeps them open for the next request.
     close() {
       server.close();

@@ -66,7 +66,8 @@ eachEngine((engine, shared) => {
       const expected = await terminal(["100", "10"]);
       await answered(page, expected.length, 30_000);
       assert.equal(await view(page), expected);
-      assert.equal(await page.evaluate(() => document.getElementById("status").textContent), "");
+      // The core's note has gone (the page may say by now that it opens offline).
+      assert.doesNotMatch(await status(), /계산기|입력한/);
     });
 
     test("a core that cannot be loaded is said so in the status line", async (t) => {

@@ -108,6 +108,27 @@ eachEngine((engine, shared) => {
       });
     }
 
+    test("a first visit says when the page opens offline, until the next line; a return visit does not", async (t) => {
+      const { page } = await installed(t, shared);
+      const status = () => page.evaluate(() => document.getElementById("status").textContent);
+      await page.waitFor(() => /인터넷에 연결되지 않아도/.test(document.getElementById("status").textContent));
+      await typeLine(page, "100", (await terminal(["100"])).length);
+      assert.equal(await status(), "");
+      await page.reload();
+      await ready(page);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.equal(await status(), "");
+    });
+
+    // WebKit's worker has an HTTP cache apart from its page's, and fetches again.
+    const cacheApart = engine.name === "webkit" && "WebKit's worker does not reach its page's HTTP cache";
+    test("a first visit fetches each file once: the worker keeps what the page fetched", { skip: cacheApart },
+         async (t) => {
+      const { server } = await installed(t, shared);
+      const twice = Object.entries(server.requested).filter(([, times]) => times > 1);
+      assert.deepEqual(twice, [], "files asked for more than once");
+    });
+
     test("two copies of the page on one host each keep their files", async (t) => {
       // The second inside the first one's folder: the first one's worker sees
       // its first visit.
@@ -167,8 +188,9 @@ eachEngine((engine, shared) => {
     });
 
     for (const [how, lost, said] of [["damaged", false, "손상되었고"], ["lost", true, "지워졌고"]]) {
+      // From a host that lets the browser keep nothing: its HTTP cache would heal the copy.
       test(`a page ${how} in the cache while offline says so, and that it must be opened once online`, async (t) => {
-        const { page, server } = await installed(t, shared);
+        const { page, server } = await installed(t, shared, { cacheControl: "no-store" });
         await damage(page, lost);
         server.close();
         await page.reload();

@@ -126,8 +126,9 @@ function linesOnScreen() {
   const bottom = Math.min(shown.bottom, screen.offsetTop + screen.height);
   const on = (b) => b.top >= top - 1 && b.bottom <= bottom + 1;
   const prompt = box(promptStart, text.length);
-  // All that the view holds, the markup's own text included, ends with the prompt.
-  range.selectNodeContents(view);
+  // All that the view's transcript holds ends with the prompt (a note of the
+  // status line may stand under it).
+  range.selectNodeContents(document.getElementById("transcript"));
   const blankUnder = range.getBoundingClientRect().bottom - prompt.bottom >= parseFloat(getComputedStyle(view).lineHeight) / 2;
   return {
     answer: on(box(answerStart, answerEnd)), prompt: on(prompt),

@@ -128,12 +128,12 @@ eachEngine((engine, shared) => {
       await answered(page, expected.length);
       assert.equal(await view(page), expected);
       assert.equal(await page.evaluate(() => location.hash), "#lines=100,10,-30");
-      assert.equal(await page.evaluate(() => document.getElementById("status").textContent), "");
+      assert.doesNotMatch(await page.evaluate(() => document.getElementById("status").textContent), /새로 시작했습니다/);
       // The next line entered after a restart ends the chance to undo it.
       await page.click("#restart");
       await ready(page);
       await typeLine(page, "5", (await terminal(["5"])).length);
-      assert.equal(await page.evaluate(() => document.getElementById("status").textContent), "");
+      assert.doesNotMatch(await page.evaluate(() => document.getElementById("status").textContent), /새로 시작했습니다/);
     });
 
     test("works with the keyboard alone", async (t) => {
