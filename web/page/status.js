@@ -15,8 +15,10 @@ const notes = { core: status.querySelector(".status-note") };
 // Sets the note of `kind` ("core", "offline", "update" or "undo") to `text`, or clears it
 // with null. A note may have a button, `action`: { label, does, run }, which
 // runs `run` and leaves the focus in the input. Screen readers speak a note's
-// text and not its button, so the note says to them, unseen, which button does
-// what (`does`, the rest of "<label> 버튼으로 ..."); so does the button.
+// text and not its button, so the note says which button does what (`does`,
+// the rest of "<label> 버튼으로 ..."), as part of its one text, which would be
+// heard twice were it an element of its own (Chromium); the button is
+// described by it.
 export function note(kind, text, action = null) {
   notes[kind]?.remove();
   delete notes[kind];
@@ -27,9 +29,8 @@ export function note(kind, text, action = null) {
   if (action) {
     const { label, does, run } = action;
     const heard = document.createElement("span");
-    heard.className = "unseen";
     heard.id = `status-${kind}-does`;
-    heard.textContent = ` ${label} 버튼으로 ${does}`;
+    heard.textContent = `${label} 버튼으로 ${does}`;
     const button = document.createElement("button");
     button.type = "button";
     button.className = "status-action";
@@ -41,7 +42,7 @@ export function note(kind, text, action = null) {
       run();
       entry.focus({ preventScroll: true });
     });
-    element.append(heard, " ", button);
+    element.append(" ", heard, " ", button);
   }
   notes[kind] = element;
   // In the order of their kinds, whenever each came; in sight, where the view

@@ -314,8 +314,8 @@ eachEngine((engine, shared) => {
       await page.click("#restart");
       await ready(page);
       assert.deepEqual(await heard(), start);
-      // Screen readers speak a note's text and not its button: the text says
-      // which button does what, and the button is described by it.
+      // Screen readers speak a note's text and not its button: the text says,
+      // in one piece, which button does what, and the button is described by it.
       const spoken = await page.evaluate(() => [...document.querySelector("#status .status-note").childNodes]
         .filter((node) => node.nodeName !== "BUTTON").map((node) => node.textContent).join("").trim());
       assert.equal(spoken, "새로 시작했습니다. 되돌리기 버튼으로 새로 시작하기 전의 대화로 돌아갑니다.");
