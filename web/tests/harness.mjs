@@ -85,7 +85,8 @@ const fast = (response, body, { last = true } = {}) => (last ? response.end(body
 // `copies` ({ "/a/": folder, ... }), compressed for clients that take it, as a
 // host with brotli and gzip twins does. `refuse` names files it answers with
 // 404, as if they were lost; `redirects` maps a path to where the host
-// redirects it (308); `rewrite(name, text)` gives a file's text as a damaged
+// redirects it (308), or to { location, status, cache } (cache: what the
+// redirect says of caching, none if null); `rewrite(name, text)` gives a file's text as a damaged
 // host serves it; `cacheControl` is what each response says of caching, and
 // `headers` holds more headers for a file by its name;
 // `latency` and `bytesPerSecond` make the link slow. The files in `hold` (or
@@ -124,7 +125,9 @@ export async function serve({ folder = site, copies = null, refuse = [], redirec
       return;
     }
     if (Object.hasOwn(redirects, url.pathname)) {
-      response.writeHead(308, { location: redirects[url.pathname], "cache-control": cacheControl }).end();
+      const to = redirects[url.pathname];
+      const { location, status = 308, cache = cacheControl } = typeof to === "string" ? { location: to } : to;
+      response.writeHead(status, { location, ...(cache ? { "cache-control": cache } : {}) }).end();
       return;
     }
     const mount = mounts.find(([path]) => url.pathname.startsWith(path));

@@ -129,6 +129,21 @@ eachEngine((engine, shared) => {
       assert.deepEqual(twice, [], "files asked for more than once");
     });
 
+    // The folder's address without its slash is outside the worker's reach:
+    // offline, only the browser's HTTP cache can hold the host's redirect,
+    // which Firefox keeps only where the host says for how long (nginx's own
+    // says nothing), and WebKit does not follow offline.
+    const keptRedirects = engine.name === "webkit" && "WebKit follows no kept redirect offline";
+    test("at the folder's address without its slash, a redirect kept for a day, the page opens offline",
+         { skip: keptRedirects }, async (t) => {
+      const redirects = { "/a": { location: "/a/", status: 301, cache: "max-age=86400" } };
+      const { page, server } = await installed(t, shared, { copies: { "/a/": site }, redirects }, "/a");
+      server.close();
+      await page.goto(server.origin + "/a");
+      await ready(page);
+      assert.equal(await page.evaluate(() => location.pathname), "/a/");
+    });
+
     test("two copies of the page on one host each keep their files", async (t) => {
       // The second inside the first one's folder: the first one's worker sees
       // its first visit.
