@@ -67,7 +67,7 @@ eachEngine((engine, shared) => {
       await answered(page, expected.length, 30_000);
       assert.equal(await view(page), expected);
       // The core's note has gone (the page may say by now that it opens offline).
-      assert.doesNotMatch(await status(), /계산기|입력한/);
+      assert.doesNotMatch(await status(), /불러오는 중|입력한 2줄/);
     });
 
     test("a core that cannot be loaded is said so in the status line", async (t) => {
