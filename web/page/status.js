@@ -16,33 +16,28 @@ const notes = { core: status.querySelector(".status-note") };
 // with null. A note may have a button, `action`: { label, does, run }, which
 // runs `run` and leaves the focus in the input. Screen readers speak a note's
 // text and not its button, so the note says which button does what (`does`,
-// the rest of "<label> 버튼으로 ..."), as part of its one text, which would be
-// heard twice were it an element of its own (Chromium); the button is
-// described by it.
+// the rest of "<label> 버튼으로 ..."), in its one text: as an element of its
+// own, or one that the button is described by, Chromium has it heard twice.
 export function note(kind, text, action = null) {
   notes[kind]?.remove();
   delete notes[kind];
   if (text === null) return;
   const element = document.createElement("p");
   element.className = "status-note";
-  element.append(text);
+  element.append(action ? `${text} ${action.label} 버튼으로 ${action.does}` : text);
   if (action) {
-    const { label, does, run } = action;
-    const heard = document.createElement("span");
-    heard.id = `status-${kind}-does`;
-    heard.textContent = `${label} 버튼으로 ${does}`;
+    const { label, run } = action;
     const button = document.createElement("button");
     button.type = "button";
     button.className = "status-action";
     button.textContent = label;
-    button.setAttribute("aria-describedby", heard.id);
     // As the input's own buttons do: the focus, and a phone's keyboard, stay.
     button.addEventListener("mousedown", (event) => event.preventDefault());
     button.addEventListener("click", () => {
       run();
       entry.focus({ preventScroll: true });
     });
-    element.append(" ", heard, " ", button);
+    element.append(" ", button);
   }
   notes[kind] = element;
   // In the order of their kinds, whenever each came; in sight, where the view

@@ -315,12 +315,11 @@ eachEngine((engine, shared) => {
       await ready(page);
       assert.deepEqual(await heard(), start);
       // Screen readers speak a note's text and not its button: the text says,
-      // in one piece, which button does what, and the button is described by it.
+      // in one piece, which button does what.
       const spoken = await page.evaluate(() => [...document.querySelector("#status .status-note").childNodes]
-        .filter((node) => node.nodeName !== "BUTTON").map((node) => node.textContent).join("").trim());
-      assert.equal(spoken, "새로 시작했습니다. 되돌리기 버튼으로 새로 시작하기 전의 대화로 돌아갑니다.");
-      const button = (await accessibilityTree(page)).find((node) => node.role === "button" && node.name === "되돌리기");
-      assert.equal(button?.description, "되돌리기 버튼으로 새로 시작하기 전의 대화로 돌아갑니다.");
+        .map((node) => [node.nodeName, node.textContent.trim()]));
+      assert.deepEqual(spoken, [["#text", "새로 시작했습니다. 되돌리기 버튼으로 새로 시작하기 전의 대화로 돌아갑니다."],
+                                ["#text", ""], ["BUTTON", "되돌리기"]]);
     });
   });
 
