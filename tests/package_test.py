@@ -715,7 +715,8 @@ class rpm(unittest.TestCase):
     information and collects every source file they name into the
     debugsource package, which it can do only where the paths are the build's."""
 
-    SPEC = """\
+    # The package's build recipe, as rpmbuild reads it.
+    RECIPE = """\
 %global _debugsource_packages 1
 %global optflags {flags}
 Name: resist
@@ -755,12 +756,12 @@ DESTDIR=%{{buildroot}} cmake --install build
             with tarfile.open(os.path.join(work, f"resist-{VERSION}.tar.gz"), "w:gz") as tarball:
                 for name in source_files():
                     tarball.add(os.path.join(SOURCE, name), f"resist-{VERSION}/{name}")
-            spec = os.path.join(work, "resist.spec")
-            with open(spec, "w", encoding="utf-8") as file:
-                file.write(self.SPEC.format(flags=self.FEDORA_FLAGS, version=VERSION))
+            recipe = os.path.join(work, "resist-rpm.txt")
+            with open(recipe, "w", encoding="utf-8") as file:
+                file.write(self.RECIPE.format(flags=self.FEDORA_FLAGS, version=VERSION))
             # find-debuginfo takes as many jobs as rpm allows it.
             run(["rpmbuild", "--define", f"_topdir {work}/top", "--define", f"_sourcedir {work}",
-                 "--define", f"_smp_build_ncpus {JOBS}", "-bb", spec], env=host_cleared())
+                 "--define", f"_smp_build_ncpus {JOBS}", "-bb", recipe], env=host_cleared())
             packages = glob.glob(os.path.join(work, "top", "RPMS", "*", "resist-debugsource-*.rpm"))
             self.assertEqual(len(packages), 1, packages)
             listed = words(["rpm", "-qlp", packages[0]])
