@@ -9,8 +9,8 @@ The page names each file as <script src="name"></script> or as
 <link rel="stylesheet" href="name">, once, and its policy has one script-src
 and one style-src, which the hashes join. screen.txt is what the core shows
 before it first waits for input: the page holds it where it says
-<!--first screen--> (as a block of the view's, one write), and its last line, the prompt
-that waits, where it says <!--first prompt-->.
+<!--first screen--> (as a block of the view's, one write), and its last line,
+the prompt that waits, where it says <!--first prompt-->.
 """
 
 import base64

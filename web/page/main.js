@@ -216,12 +216,10 @@ entry.addEventListener("keydown", (event) => {
 // is cleared.
 const linked = address.linkedLines();
 const kept = session.kept();
-if (kept && (linked === null || address.holdsPartOf(kept))) {
-  address.adopt(kept);
-  for (const line of kept) enter(line, false);
-} else if (linked?.length > 0) {
-  address.adopt(linked);
-  for (const line of linked) enter(line, false);
+const replayed = kept && (linked === null || address.holdsPartOf(kept)) ? kept : linked;
+if (replayed?.length > 0) {
+  address.adopt(replayed);
+  for (const line of replayed) enter(line, false);
 } else if (linked?.length === 0) {
   address.restart();
 }

@@ -1,9 +1,10 @@
 // The status line under the console view says what the player should know
-// that the dialogue does not: the core's state, a new version, an undo. Each
-// note stands on its own, so that all of them can be read and used at once,
-// the newest last; a note with a button says what the button does, for those
-// who hear the note rather than see it. The region is always there, empty or
-// not, so that a screen reader hears each note as it comes.
+// that the dialogue does not: the core's state, that the page now opens
+// offline, a new version, an undo. Each note stands on its own, so that all
+// of them can be read and used at once, the newest last; a note with a button
+// says what the button does, for those who hear the note rather than see it.
+// The region is always there, empty or not, so that a screen reader hears
+// each note as it comes.
 const status = document.getElementById("status");
 const entry = document.getElementById("entry");
 
@@ -12,12 +13,13 @@ const kinds = ["core", "offline", "update", "undo"];
 // calculator is on its way.
 const notes = { core: status.querySelector(".status-note") };
 
-// Sets the note of `kind` ("core", "offline", "update" or "undo") to `text`, or clears it
-// with null. A note may have a button, `action`: { label, does, run }, which
-// runs `run` and leaves the focus in the input. Screen readers speak a note's
-// text and not its button, so the note says which button does what (`does`,
-// the rest of "<label> 버튼으로 ..."), in its one text: as an element of its
-// own, or one that the button is described by, Chromium has it heard twice.
+// Sets the note of `kind` ("core", "offline", "update" or "undo") to `text`,
+// or clears it with null. A note may have a button, `action`: { label, does,
+// run }, which runs `run` and leaves the focus in the input. Screen readers
+// speak a note's text and not its button, so the note says which button does
+// what (`does`, the rest of "<label> 버튼으로 ..."), in its one text: as an
+// element of its own, or one that the button is described by, Chromium has it
+// heard twice.
 export function note(kind, text, action = null) {
   notes[kind]?.remove();
   delete notes[kind];

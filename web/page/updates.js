@@ -79,8 +79,9 @@ export function offerInstall(working) {
       note("offline", "이제 인터넷에 연결되지 않아도 이 계산기가 열립니다.");
     }
   });
-  // Once the page has what it needs: the worker fetches every file again. The
-  // page works without it, so a refusal changes nothing. Its update check asks
+  // Once the page has what it needs: the worker keeps every file, from the
+  // HTTP cache where it can. The page works without it, so a refusal changes
+  // nothing. Its update check asks
   // the host, past the HTTP cache, in every engine (WebKit took the cache's).
   window.addEventListener("load", () => {
     navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then(watch, () => {});
