@@ -8,9 +8,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
+#include "console/line_editor.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -30,8 +32,8 @@ void wait_until_ready(int fd, short events, std::string_view what) {
 bool not_yet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 // The character set of locale `name` where it is installed, from the locale
-// itself. Nothing else of the program reads the locale, and nothing shall: the
-// character type is set back to "C" at once.
+// itself. The character type is set back to "C" at once: only the line editor
+// reads characters by the locale, and it sets the one it reads in itself.
 std::optional<std::string> installed_codeset(std::string_view name) {
   if (std::setlocale(LC_CTYPE, std::string(name).c_str()) == nullptr) return std::nullopt;
   std::string codeset = nl_langinfo(CODESET);
@@ -39,15 +41,29 @@ std::optional<std::string> installed_codeset(std::string_view name) {
   return codeset;
 }
 
-}  // namespace
+// Where the lines typed are edited, the editor draws each prompt itself, and
+// again as the line is edited: what is written after the last line end waits
+// here until the next read shows it as the prompt, or the next write puts it
+// out before its own bytes. The line typed last waits to be read, from `typed_read` on.
+bool editing = false;
+std::string unfinished_line;
+std::string typed;
+std::size_t typed_read = 0;
 
-text_encoding open_console(text_encoding own) {
-  const bool terminal = output_is_terminal();
-  const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
-  return choose_encoding(own, terminal, terminal ? terminal_codeset(environment, installed_codeset) : std::string());
+void write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && not_yet(errno)) {
+      wait_until_ready(STDOUT_FILENO, POLLOUT, cannot_write);
+    } else if (n == 0 || errno != EINTR) {
+      fail(cannot_write, std::strerror(n == 0 ? EIO : errno));
+    }
+  }
 }
 
-std::size_t read_input(char* data, std::size_t capacity) {
+std::size_t read_bytes(char* data, std::size_t capacity) {
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, data, capacity);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -59,17 +75,42 @@ std::size_t read_input(char* data, std::size_t capacity) {
   }
 }
 
-void write_output(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && not_yet(errno)) {
-      wait_until_ready(STDOUT_FILENO, POLLOUT, cannot_write);
-    } else if (n == 0 || errno != EINTR) {
-      fail(cannot_write, std::strerror(n == 0 ? EIO : errno));
-    }
+std::size_t read_typed(char* data, std::size_t capacity) {
+  if (typed_read == typed.size()) {
+    typed = read_edited_line(std::exchange(unfinished_line, {}));
+    typed_read = 0;
   }
+  const std::size_t n = typed.copy(data, capacity, typed_read);
+  typed_read += n;
+  return n;
+}
+
+}  // namespace
+
+text_encoding open_console(text_encoding own) {
+  const bool terminal = output_is_terminal();
+  const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
+  const std::string codeset = terminal ? terminal_codeset(environment, installed_codeset) : std::string();
+  const text_encoding written = choose_encoding(own, terminal, codeset);
+  editing = terminal && isatty(STDIN_FILENO) != 0 &&
+            start_line_editing(editing_locales(ctype_locale(environment), codeset, written), read_bytes);
+  return written;
+}
+
+std::size_t read_input(char* data, std::size_t capacity) {
+  return editing ? read_typed(data, capacity) : read_bytes(data, capacity);
+}
+
+void write_output(std::string_view bytes) {
+  if (!editing) return write_all(bytes);
+  const std::size_t line_end = bytes.rfind('\n');
+  if (line_end == std::string_view::npos) {
+    unfinished_line += bytes;
+    return;
+  }
+  write_all(unfinished_line);
+  write_all(bytes.substr(0, line_end + 1));
+  unfinished_line.assign(bytes.substr(line_end + 1));
 }
 
 #ifdef __EMSCRIPTEN__

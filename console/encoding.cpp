@@ -16,6 +16,15 @@ std::string plain(std::string_view name) {
   return spelt;
 }
 
+// Whether the character set spelt `set` (as plain spells it) is UTF-8, or one
+// that holds ASCII alone or is not named, which terminals show as UTF-8.
+bool shows_utf8(const std::string& set) {
+  return set == "utf8" || set.empty() || set == "ansix3.41968" || set == "usascii" || set == "ascii" || set == "646";
+}
+
+// Whether the character set spelt `set` holds the CP949 texts' every byte.
+bool shows_cp949(const std::string& set) { return set == "cp949" || set == "euckr" || set == "uhc"; }
+
 }  // namespace
 
 std::string_view locale_codeset(std::string_view name) {
@@ -42,11 +51,21 @@ std::string terminal_codeset(const environment_fn& environment, const installed_
 
 text_encoding terminal_encoding(std::string_view codeset, text_encoding own) {
   const std::string set = plain(codeset);
-  if (set == "utf8" || set.empty() || set == "ansix3.41968" || set == "usascii" || set == "ascii" || set == "646") {
-    return text_encoding::utf8;
-  }
-  if (set == "cp949" || set == "euckr" || set == "uhc") return text_encoding::cp949;
+  if (shows_utf8(set)) return text_encoding::utf8;
+  if (shows_cp949(set)) return text_encoding::cp949;
   return own;
+}
+
+std::vector<std::string> editing_locales(std::string_view name, std::string_view codeset, text_encoding written) {
+  const std::string set = plain(codeset);
+  std::vector<std::string> locales;
+  if (written == text_encoding::utf8) {
+    if (set == "utf8") locales.emplace_back(name);
+    if (shows_utf8(set)) locales.emplace_back("C.UTF-8");
+  } else if (shows_cp949(set)) {
+    locales.emplace_back(name);
+  }
+  return locales;
 }
 
 text_encoding choose_encoding(text_encoding own, bool terminal, std::string_view codeset) {

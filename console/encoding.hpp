@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogue/texts.hpp"
 
@@ -41,6 +42,14 @@ std::string terminal_codeset(const environment_fn& environment, const installed_
 // shows as UTF-8; CP949 for CP949 and EUC-KR, which holds every text; `own`
 // for any other, since the program has no texts in it.
 text_encoding terminal_encoding(std::string_view codeset, text_encoding own);
+
+// Returns the locales, best first, in which a line editor reads what is typed
+// at a terminal whose locale is `name`, with character set `codeset`, and
+// measures the prompts written to it in `written`: that locale where its set is
+// the texts' own (UTF-8; EUC-KR or CP949 for CP949), and "C.UTF-8" for UTF-8
+// texts at a terminal of UTF-8, ASCII or no locale, which shows UTF-8; none at a
+// terminal of any other set, whose typing the texts' set would misread.
+std::vector<std::string> editing_locales(std::string_view name, std::string_view codeset, text_encoding written);
 
 // Returns the encoding to write the texts in: `own` to a pipe or a file, and at
 // a terminal (`terminal`) the one that its character set `codeset` calls for.

@@ -250,14 +250,18 @@ def at_a_terminal(program, environment, terminal_in=True, terminal_out=True, non
     """Runs program with a new pseudo-terminal as its standard error and as its
     standard input, output or both (a pipe for the other), left non-blocking if
     asked; yields the child and the terminal's other side, and ends the child
-    afterwards. Skips the test where no pseudo-terminal can be opened."""
+    afterwards. Skips the test where no pseudo-terminal can be opened.
+
+    The terminal is a dumb one, which cannot move its cursor: the terminal's own
+    line discipline reads and echoes, so that every byte it shows is known. Lines
+    edited where the cursor moves are tested on screens (screen_test.py)."""
     import pty
     try:
         master, slave = pty.openpty()
     except OSError as error:
         raise unittest.SkipTest(f"no pseudo-terminal can be opened here: {error}")
     os.set_blocking(slave, not non_blocking)
-    child = subprocess.Popen(EMULATOR + [program], env=environment, stderr=slave,
+    child = subprocess.Popen(EMULATOR + [program], env=environment | {"TERM": "dumb"}, stderr=slave,
                              stdin=slave if terminal_in else subprocess.PIPE,
                              stdout=slave if terminal_out else subprocess.PIPE)
     os.close(slave)
