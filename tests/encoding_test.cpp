@@ -161,6 +161,35 @@ TEST(choose_encoding, writes_the_programs_own_to_a_pipe_or_a_file_whatever_the_l
   EXPECT_EQ(choose_encoding(utf8, true, "EUC-KR"), cp949);
 }
 
+// The locale a line editor reads a terminal's typing in must hold the set the
+// prompts are written in: any locale of UTF-8 reads UTF-8 alike, CP949's texts
+// need the terminal's own Korean locale, and a terminal of another set gets no
+// editor, which would misread what is typed.
+TEST(editing_locales, names_a_locale_of_the_set_the_texts_are_written_in) {
+  using locales = std::vector<std::string>;
+  const struct {
+    std::string_view name, codeset;
+    text_encoding written;
+    locales expected;
+  } cases[] = {
+      {"ko_KR.UTF-8", "UTF-8", utf8, {"ko_KR.UTF-8", "C.UTF-8"}},
+      {"en_US.utf8", "utf8", utf8, {"en_US.utf8", "C.UTF-8"}},
+      {"C", "ANSI_X3.4-1968", utf8, {"C.UTF-8"}},  // the C locale reads bytes, not UTF-8
+      {"POSIX", "", utf8, {"C.UTF-8"}},
+      {"", "", utf8, {"C.UTF-8"}},  // no locale set
+      {"ko_KR.EUC-KR", "EUC-KR", cp949, {"ko_KR.EUC-KR"}},
+      {"hanguk", "EUC-KR", cp949, {"hanguk"}},  // a name that names no set
+      {"ko_KR.CP949", "CP949", cp949, {"ko_KR.CP949"}},
+      {"qq_QQ.UHC", "UHC", cp949, {"qq_QQ.UHC"}},
+      {"de_DE.ISO-8859-1", "ISO-8859-1", utf8, {}},  // the program's own texts in a set that is not theirs
+      {"de_DE.ISO-8859-1", "ISO-8859-1", cp949, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " in " << c.codeset);
+    EXPECT_EQ(editing_locales(c.name, c.codeset, c.written), c.expected);
+  }
+}
+
 TEST(texts_in, gives_the_set_of_each_encoding) {
   EXPECT_EQ(&texts_in(utf8), &texts_utf8::dialogue);
   EXPECT_EQ(&texts_in(cp949), &texts_cp949::dialogue);
