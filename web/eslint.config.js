@@ -15,7 +15,7 @@ export default [
       // the intake) and the facts that the build fills in.
       globals: {
         ...globals.browser, createResist: "readonly", resistCoreWasm: "readonly", resistIntake: "readonly",
-        RESIST_LINE_BYTES: "readonly", RESIST_SCROLLBACK_LINES: "readonly",
+        RESIST_LINE_BYTES: "readonly", RESIST_SCROLLBACK_LINES: "readonly", RESIST_RECALLED_LINES: "readonly",
       },
     },
   },

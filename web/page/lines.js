@@ -51,7 +51,7 @@ export function take(bytes) {
 // --- Recall -----------------------------------------------------------------
 
 const entered = [];
-const enteredLines = 1_000;
+const enteredLines = RESIST_RECALLED_LINES;  // filled in by the build, as for a terminal
 let recalled = 0;
 let draft = "";
 
