@@ -1,7 +1,9 @@
 """Reads the project's changelog, CHANGELOG.md, whose entries each begin with a
 heading "## <version> - <yyyy-mm-dd>", newest first, and list the changes as
-items ("- ", continued on lines indented by two blanks). The build and the
-tests read it here alone.
+items ("- ", continued on lines indented by two blanks). Changes not released
+yet wait above them under "## Unreleased": they are no release, so neither the
+version nor the Debian changelog has them. The build and the tests read it
+here alone.
 
     python3 changelog.py release CHANGELOG.md
         prints the newest entry's version and day, "1.1.1;2026-12-26", for CMake
@@ -17,11 +19,12 @@ import re
 import sys
 
 HEADING = re.compile(r"^## (?P<version>[0-9][0-9.]*) - (?P<day>\d{4}-\d{2}-\d{2})$")
+UNRELEASED = "## Unreleased"
 
 
 def entries(path):
     """Returns the changelog's entries, newest first: (version, day, lines)."""
-    found = []
+    found, unreleased = [], False
     with open(path, encoding="utf-8") as changelog:
         for number, line in enumerate(changelog.read().splitlines(), 1):
             heading = HEADING.match(line)
@@ -31,10 +34,13 @@ def entries(path):
                 except ValueError:
                     sys.exit(f"{path}:{number}: {heading['day']} is no day of the calendar")
                 found.append((heading["version"], day.replace(tzinfo=datetime.timezone.utc), []))
-            elif found and line.strip():
+            elif line == UNRELEASED and not found and not unreleased:
+                unreleased = True
+            elif (found or unreleased) and line.strip():
                 if not line.startswith(("- ", "  ")):
                     sys.exit(f"{path}:{number}: an entry holds items (\"- \") and their indented lines only")
-                found[-1][2].append(line)
+                if found:
+                    found[-1][2].append(line)
             elif not found and line.startswith("## "):
                 sys.exit(f"{path}:{number}: a heading is \"## <version> - <yyyy-mm-dd>\"")
     if not found:

@@ -13,23 +13,13 @@
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/line_editor.hpp"
+#include "console/waiting.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
 
 namespace {
-
-// A descriptor left non-blocking by another program says "not yet" with EAGAIN:
-// wait until it is ready instead of taking that for an end or a failure.
-void wait_until_ready(int fd, short events, std::string_view what) {
-  pollfd ready{fd, events, 0};
-  while (poll(&ready, 1, -1) < 0) {
-    if (errno != EINTR) fail(what, std::strerror(errno));
-  }
-}
-
-bool not_yet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 // The character set of locale `name` where it is installed, from the locale
 // itself. The character type is set back to "C" at once: only the line editor
@@ -93,7 +83,7 @@ text_encoding open_console(text_encoding own) {
   const std::string codeset = terminal ? terminal_codeset(environment, installed_codeset) : std::string();
   const text_encoding written = choose_encoding(own, terminal, codeset);
   editing = terminal && isatty(STDIN_FILENO) != 0 &&
-            start_line_editing(editing_locales(ctype_locale(environment), codeset, written), read_bytes);
+            start_line_editing(editing_locales(ctype_locale(environment), codeset, written));
   return written;
 }
 

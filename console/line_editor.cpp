@@ -2,22 +2,26 @@
 #include "console/line_editor.hpp"
 
 #include <histedit.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
 #include "console/failure.hpp"
+#include "console/waiting.hpp"
 
 namespace {
 
 EditLine* editor = nullptr;
 History* entered = nullptr;
-typing_fn typed_bytes = nullptr;
 // What the editor draws before the line, again at every redraw.
 std::string prompt_shown;
 
@@ -36,16 +40,43 @@ void remember(std::string_view line) {
   history(entered, &event, H_ENTER, std::string(line).c_str());
 }
 
+// Whether the program went on after Ctrl-Z (the shell's fg): libedit's own
+// handler of the signal hands it on here.
+volatile std::sig_atomic_t resumed = 0;
+
+void note_resumed(int /*signal*/) { resumed = 1; }
+
+// Returns the next byte typed, or -1 at the end of the input. libedit's own
+// reading would fail where another program left the terminal non-blocking. A
+// read that a signal cut short goes on; back from Ctrl-Z, when the shell has
+// written below the line, the prompt and the line are drawn again in full (a
+// resized window libedit redraws itself).
+int read_byte() {
+  for (;;) {
+    unsigned char byte = 0;
+    const ssize_t n = read(STDIN_FILENO, &byte, 1);
+    if (n == 1) return byte;
+    if (n == 0) return -1;
+    if (errno == EINTR) {
+      if (resumed != 0) el_set(editor, EL_REFRESH);
+      resumed = 0;
+    } else if (not_yet(errno)) {
+      wait_until_ready(STDIN_FILENO, POLLIN, cannot_read);
+    } else {
+      fail(cannot_read, std::strerror(errno));
+    }
+  }
+}
+
 // Reads the next character typed into `character`; returns 1, or 0 at the end
-// of the input. The bytes come through the console's own reading, which waits
-// where another program left the terminal non-blocking (libedit's would fail).
-// A byte that begins no character of the locale's set is dropped, as libedit
-// drops it.
+// of the input. A byte that begins no character of the locale's set is
+// dropped, as libedit drops it.
 int read_character(EditLine* /*line_editor*/, wchar_t* character) {
   std::mbstate_t state{};
   for (;;) {
-    char byte = 0;
-    if (typed_bytes(&byte, 1) == 0) return 0;
+    const int next = read_byte();
+    if (next < 0) return 0;
+    const char byte = static_cast<char>(next);
     const std::size_t used = std::mbrtowc(character, &byte, 1, &state);
     if (used == static_cast<std::size_t>(-1)) {
       state = {};
@@ -68,22 +99,21 @@ unsigned char end_or_delete(EditLine* line_editor, int /*key*/) {
 
 }  // namespace
 
-bool start_line_editing(const std::vector<std::string>& locales, typing_fn typing) {
+bool start_line_editing(const std::vector<std::string>& locales) {
   if (!moves_its_cursor(std::getenv("TERM"))) return false;
   // The editor reads characters, not bytes, and measures the prompt in columns
   // (two for each Korean one): it needs a locale of the terminal's set.
   const auto installed = [](const std::string& name) { return std::setlocale(LC_CTYPE, name.c_str()) != nullptr; };
   if (std::none_of(locales.begin(), locales.end(), installed)) return false;
-  // A terminal that the terminfo database does not know is edited as a plain
-  // one, and libedit says so as it starts: that is no news to a player, whom
-  // the program never told of such things before.
+  // Where the terminfo database does not know the terminal, libedit edits it
+  // as a plain one and says so on standard error as it starts: a player has no
+  // use for that line, so it goes nowhere.
   std::FILE* unheard = std::fopen("/dev/null", "w");
   editor = el_init(RESIST_PROGRAM_NAME, stdin, stdout, unheard != nullptr ? unheard : stderr);
   entered = history_init();
   if (editor == nullptr || entered == nullptr) fail("cannot start editing lines", std::strerror(errno));
   el_set(editor, EL_SETFP, 2, stderr);
   if (unheard != nullptr) std::fclose(unheard);
-  typed_bytes = typing;
   el_set(editor, EL_GETCFN, read_character);
   HistEvent event;
   history(entered, &event, H_SETSIZE, RESIST_RECALLED_LINES);
@@ -93,6 +123,9 @@ bool start_line_editing(const std::vector<std::string>& locales, typing_fn typin
   el_set(editor, EL_PROMPT, shown_prompt);
   // Ctrl-C, Ctrl-Z and a resized window leave the terminal as it was.
   el_set(editor, EL_SIGNAL, 1);
+  struct sigaction on_resume {};
+  on_resume.sa_handler = note_resumed;
+  sigaction(SIGCONT, &on_resume, nullptr);
   // Ctrl-U and Ctrl-W erase back from the cursor, as shells do, not the line
   // or the marked region.
   el_set(editor, EL_BIND, "^U", "vi-kill-line-prev", nullptr);
@@ -106,16 +139,11 @@ bool start_line_editing(const std::vector<std::string>& locales, typing_fn typin
 
 std::string read_edited_line(std::string_view prompt) {
   prompt_shown.assign(prompt);
-  for (;;) {
-    int count = 0;
-    const char* line = el_gets(editor, &count);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      fail(cannot_read, std::strerror(errno));
-    }
-    if (line == nullptr || count == 0) return {};
-    std::string typed(line, static_cast<std::size_t>(count));
-    remember(typed);
-    return typed;
-  }
+  int count = 0;
+  const char* line = el_gets(editor, &count);
+  if (count < 0) fail(cannot_read, std::strerror(errno));
+  if (line == nullptr || count == 0) return {};
+  std::string typed(line, static_cast<std::size_t>(count));
+  remember(typed);
+  return typed;
 }

@@ -4,20 +4,15 @@
 // editor reads lines as the terminal gives them.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Reads up to `capacity` bytes typed into `data`, waiting for them; returns
-// how many, 0 at the end of the input.
-using typing_fn = std::size_t (*)(char* data, std::size_t capacity);
-
 // Starts editing the lines typed at the terminal of standard input and output,
-// where this build can and the terminal can move its cursor: the editor reads
-// the keys from `typing`, and reads them and measures the prompts in the first
-// of `locales` that is installed. Returns whether it did.
-bool start_line_editing(const std::vector<std::string>& locales, typing_fn typing);
+// where this build can and the terminal can move its cursor, reading the keys
+// and measuring the prompts in the first of `locales` that is installed;
+// returns whether it did.
+bool start_line_editing(const std::vector<std::string>& locales);
 
 // Returns the next line typed after `prompt`, which the editor shows and keeps
 // in place as the line is edited, with its line end; "" at the end of the input.

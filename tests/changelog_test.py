@@ -33,6 +33,10 @@ class entries(unittest.TestCase):
             ("1.0", datetime.datetime(2026, 2, 28, tzinfo=utc), ["- First."]),
         ])
 
+    def test_leaves_what_is_not_released_yet_out(self):
+        found = read("# Changelog\n\n## Unreleased\n\n- Soon,\n  in two lines.\n\n## 1.1.1 - 2026-12-26\n\n- One.\n")
+        self.assertEqual(found, [("1.1.1", datetime.datetime(2026, 12, 26, tzinfo=datetime.timezone.utc), ["- One."])])
+
     def test_stops_at_a_heading_or_an_item_out_of_form(self):
         for text, message in [
             ("## 1.1.1 - 2026-12-6\n", 'CHANGELOG.md:1: a heading is "## <version> - <yyyy-mm-dd>"'),
@@ -41,6 +45,11 @@ class entries(unittest.TestCase):
             ("## 1.1 - 2026-12-06\n\nNot an item.\n",
              'CHANGELOG.md:3: an entry holds items ("- ") and their indented lines only'),
             ("# Changelog\n", 'CHANGELOG.md: no entry "## <version> - <yyyy-mm-dd>"'),
+            ("## Unreleased\n\n- Soon.\n", 'CHANGELOG.md: no entry "## <version> - <yyyy-mm-dd>"'),
+            ("## Unreleased\n\nNot an item.\n\n## 1.1 - 2026-12-06\n",
+             'CHANGELOG.md:3: an entry holds items ("- ") and their indented lines only'),
+            ("## 1.1 - 2026-12-06\n\n## Unreleased\n",
+             'CHANGELOG.md:3: an entry holds items ("- ") and their indented lines only'),
         ]:
             with self.subTest(text=text):
                 self.assertEqual(read(text), message)

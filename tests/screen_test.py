@@ -30,7 +30,7 @@ LOCALES = {"LANG=C.UTF-8": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF
 _sessions = itertools.count()
 # The keys of line editing, by tmux's names for them (Delete is DC).
 KEYS = {"Left", "Right", "Home", "End", "BSpace", "DC", "Up", "Down", "Enter",
-        "C-a", "C-e", "C-u", "C-w", "C-d", "C-c", "C-x"}
+        "C-a", "C-e", "C-u", "C-w", "C-d", "C-c", "C-x", "C-z"}
 
 
 # A screen that cannot become the one expected is taken as final once it has
@@ -262,6 +262,37 @@ class editing(unittest.TestCase):
         for name in EDITING_TERMINALS:
             with self.subTest(terminal=name):
                 self.enter_each(self.start(name, PROGRAMS["utf-8"], width=80), steps)
+
+    def test_a_window_resized_while_a_line_is_typed_keeps_the_prompt_and_the_line(self):
+        for name in EDITING_TERMINALS:
+            with self.subTest(terminal=name):
+                term = self.start(name, PROGRAMS["utf-8"], width=80)
+                self.enter_each(term, [(["100"], "100")])
+                term.press(["12345"])
+                # Narrower than the prompt and the line: the line wraps anew.
+                term.tmux("resize-window", "-x", "30")
+                term.press(["Left", "9", "Enter"])
+                term.assert_shows(self, lines(screen_of(["100", "123495"])), 10, b"12345, resized, Left 9")
+
+    def test_back_from_ctrl_z_the_prompt_and_the_line_are_drawn_again(self):
+        # An interactive shell with job control, whose fg brings the program back
+        # below the shell's own lines.
+        run = shlex.join(EDITING_TERMINALS["UTF-8"] + EMULATOR + [PROGRAMS["utf-8"]])
+        term = terminal(["env", "PS1=$ ", "HISTFILE=/dev/null", "bash", "--norc", "--noprofile", "-i"])
+        self.addCleanup(term.close)
+        term.type(run)
+        term.assert_shows(self, [f"$ {run}"] + lines(INTRO + BASE), 60)
+        term.press(["12", "C-z"])
+        term.type("fg")
+        term.press(["3", "Enter"])
+        after_fg = lines(BASE + screen_of(["123"])[len(INTRO + BASE):])
+
+        def since_fg():
+            shown = term.screen()
+            return shown[shown.index("$ fg") + 2:] if "$ fg" in shown else []
+
+        got = wait_for(since_fg, after_fg, 10, lambda got: could_become(got, after_fg), SETTLED)
+        assert_output(self, "\n".join(got), "\n".join(after_fg), typed=b"12 Ctrl-Z fg 3", what="the screen after fg")
 
     def test_ctrl_d_on_an_empty_line_ends_the_input_as_before(self):
         for name in EDITING_TERMINALS:
