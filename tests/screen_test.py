@@ -280,6 +280,7 @@ class editing(unittest.TestCase):
         run = shlex.join(EDITING_TERMINALS["UTF-8"] + EMULATOR + [PROGRAMS["utf-8"]])
         term = terminal(["env", "PS1=$ ", "HISTFILE=/dev/null", "bash", "--norc", "--noprofile", "-i"])
         self.addCleanup(term.close)
+        term.assert_shows(self, ["$"], 10)  # typed before its prompt, the line would be echoed before it
         term.type(run)
         term.assert_shows(self, [f"$ {run}"] + lines(INTRO + BASE), 60)
         term.press(["12", "C-z"])
