@@ -1002,7 +1002,7 @@ class build_folders(unittest.TestCase):
         changelog = os.path.join(self.source, "CHANGELOG.md")
         with open(changelog, encoding="utf-8") as file:
             text = file.read()
-        at = text.index("\n## ") + 1
+        at = re.search(r"^## [0-9]", text, re.MULTILINE).start()  # the newest release, below what waits
         with open(changelog, "w", encoding="utf-8") as file:
             file.write(text[:at] + "## 9.8.7 - 2027-01-02\n\n- A change.\n\n" + text[at:])
         run([CMAKE, "--build", build], env=host_cleared())
