@@ -146,8 +146,12 @@ class screen(unittest.TestCase):
                     assert_output(self, out.read_bytes(), encoded(written, own), own, what="the file at the end")
 
 
-# Whether the programs edit lines at a terminal (the build found libedit).
+# Whether the programs edit lines at a terminal (the build found libedit), and
+# why not where they do not.
 EDITS_LINES = os.environ.get("RESIST_EDITS_LINES") == "ON"
+NO_EDITING = {"windows": "the Windows programs leave line editing to the console",
+              "wasm": "the programs for node edit no lines (the page edits its own)"}.get(
+    TARGET, "the programs edit no lines: the build found no libedit, or RESIST_LINE_EDITING is OFF")
 # Each terminal a line is edited at, with what starts a program there: a UTF-8
 # one, one of the C locale (which tmux shows as UTF-8), and one of EUC-KR, which
 # luit makes of tmux's UTF-8 one. None of them reads the tester's ~/.editrc.
@@ -188,7 +192,7 @@ def screen_of(lines):
 
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux, the terminal these tests type at, is not installed")
-@unittest.skipUnless(EDITS_LINES, "the programs edit no lines: the build found no libedit")
+@unittest.skipUnless(EDITS_LINES, NO_EDITING)
 class editing(unittest.TestCase):
     """At a terminal the line being typed is edited, and the lines entered are
     recalled; the screen after each Enter is what it was without editing."""
