@@ -114,7 +114,10 @@ bool start_line_editing(const std::vector<std::string>& locales) {
   if (editor == nullptr || entered == nullptr) fail("cannot start editing lines", std::strerror(errno));
   el_set(editor, EL_SETFP, 2, stderr);
   if (unheard != nullptr) std::fclose(unheard);
-  el_set(editor, EL_GETCFN, read_character);
+  // Through its own type: a libedit whose reader takes another character
+  // type fails the build here, not the program at a terminal.
+  const el_rfunc_t read_keys = read_character;
+  el_set(editor, EL_GETCFN, read_keys);
   HistEvent event;
   history(entered, &event, H_SETSIZE, RESIST_RECALLED_LINES);
   history(entered, &event, H_SETUNIQUE, 1);
