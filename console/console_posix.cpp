@@ -1,17 +1,13 @@
 #include <langinfo.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "console/console.hpp"
-#include "console/failure.hpp"
 #include "console/line_editor.hpp"
 #include "console/waiting.hpp"
 
@@ -40,31 +36,6 @@ std::string unfinished_line;
 std::string typed;
 std::size_t typed_read = 0;
 
-void write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && not_yet(errno)) {
-      wait_until_ready(STDOUT_FILENO, POLLOUT, cannot_write);
-    } else if (n == 0 || errno != EINTR) {
-      fail(cannot_write, std::strerror(n == 0 ? EIO : errno));
-    }
-  }
-}
-
-std::size_t read_bytes(char* data, std::size_t capacity) {
-  for (;;) {
-    const ssize_t n = read(STDIN_FILENO, data, capacity);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (not_yet(errno)) {
-      wait_until_ready(STDIN_FILENO, POLLIN, cannot_read);
-    } else if (errno != EINTR) {
-      fail(cannot_read, std::strerror(errno));
-    }
-  }
-}
-
 std::size_t read_typed(char* data, std::size_t capacity) {
   if (typed_read == typed.size()) {
     typed = read_edited_line(std::exchange(unfinished_line, {}));
@@ -88,18 +59,18 @@ text_encoding open_console(text_encoding own) {
 }
 
 std::size_t read_input(char* data, std::size_t capacity) {
-  return editing ? read_typed(data, capacity) : read_bytes(data, capacity);
+  return editing ? read_typed(data, capacity) : read_waiting(STDIN_FILENO, data, capacity);
 }
 
 void write_output(std::string_view bytes) {
-  if (!editing) return write_all(bytes);
+  if (!editing) return write_waiting(STDOUT_FILENO, bytes);
   const std::size_t line_end = bytes.rfind('\n');
   if (line_end == std::string_view::npos) {
     unfinished_line += bytes;
     return;
   }
-  write_all(unfinished_line);
-  write_all(bytes.substr(0, line_end + 1));
+  write_waiting(STDOUT_FILENO, unfinished_line);
+  write_waiting(STDOUT_FILENO, bytes.substr(0, line_end + 1));
   unfinished_line.assign(bytes.substr(line_end + 1));
 }
 

@@ -2,7 +2,6 @@
 #include "console/line_editor.hpp"
 
 #include <histedit.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -46,26 +45,19 @@ volatile std::sig_atomic_t resumed = 0;
 
 void note_resumed(int /*signal*/) { resumed = 1; }
 
-// Returns the next byte typed, or -1 at the end of the input. libedit's own
-// reading would fail where another program left the terminal non-blocking. A
-// read that a signal cut short goes on; back from Ctrl-Z, when the shell has
-// written below the line, the prompt and the line are drawn again in full (a
-// resized window libedit redraws itself).
+// Back from Ctrl-Z, when the shell has written below the line, draws the
+// prompt and the line again in full (a resized window libedit redraws itself).
+void redraw_if_resumed() {
+  if (resumed != 0) el_set(editor, EL_REFRESH);
+  resumed = 0;
+}
+
+// Returns the next byte typed, or -1 at the end of the input, read as the
+// console reads: libedit's own reading would fail where another program left
+// the terminal non-blocking.
 int read_byte() {
-  for (;;) {
-    unsigned char byte = 0;
-    const ssize_t n = read(STDIN_FILENO, &byte, 1);
-    if (n == 1) return byte;
-    if (n == 0) return -1;
-    if (errno == EINTR) {
-      if (resumed != 0) el_set(editor, EL_REFRESH);
-      resumed = 0;
-    } else if (not_yet(errno)) {
-      wait_until_ready(STDIN_FILENO, POLLIN, cannot_read);
-    } else {
-      fail(cannot_read, std::strerror(errno));
-    }
-  }
+  char byte = 0;
+  return read_waiting(STDIN_FILENO, &byte, 1, redraw_if_resumed) == 1 ? static_cast<unsigned char>(byte) : -1;
 }
 
 // Reads the next character typed into `character`; returns 1, or 0 at the end

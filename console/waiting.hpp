@@ -1,13 +1,16 @@
-// Waiting on a POSIX descriptor that another program left non-blocking: it
-// says "not yet" (EAGAIN) where a blocking one would wait, and the program
-// waits instead of taking that for an end or a failure.
+// Reading and writing a POSIX descriptor that another program may have left
+// non-blocking: it says "not yet" (EAGAIN) where a blocking one would wait,
+// and these wait instead of taking that for an end or a failure. A failure
+// ends the program with its message.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
-// Returns whether `error` (an errno) is a non-blocking descriptor's "not yet".
-bool not_yet(int error);
+// Reads up to `capacity` bytes of descriptor `fd` into `data`, waiting for
+// them; returns how many, 0 at the end. A read that a signal cuts short is
+// made again, after `interrupted` where one is given.
+std::size_t read_waiting(int fd, char* data, std::size_t capacity, void (*interrupted)() = nullptr);
 
-// Waits until descriptor `fd` is ready for poll's `events`; a failure ends the
-// program, saying that `what` failed.
-void wait_until_ready(int fd, short events, std::string_view what);
+// Writes all of `bytes` to descriptor `fd`, waiting where it takes less.
+void write_waiting(int fd, std::string_view bytes);
