@@ -53,6 +53,7 @@ RELEASE_TIME = int(_RELEASE_DAY.timestamp())
 # Whether this build found libedit, which the packages then link as each links
 # its libraries.
 EDITS_LINES = os.environ.get("RESIST_EDITS_LINES") == "ON"
+NO_LIBEDIT = "the build found no libedit, which the programs would edit lines with"
 
 
 def allowed_jobs():
@@ -371,7 +372,7 @@ class deb(installed_tree):
         for program in assert_built_as_distributions_build(self, root):
             self.assertNotIn(".comment", words(["readelf", "-S", "-W", program]))
 
-    @unittest.skipUnless(EDITS_LINES, "the build found no libedit, which the programs would edit lines with")
+    @unittest.skipUnless(EDITS_LINES, NO_LIBEDIT)
     def test_the_package_and_the_tarball_link_the_systems_libedit(self):
         self.assertIn("libedit", words(["dpkg-deb", "-f", self.package(".deb"), "Depends"]))
         root = os.path.join(self.work, "linked")
@@ -926,7 +927,7 @@ class line_editor(unittest.TestCase):
 
     NOT_FOUND = "No line editing at a terminal: libedit was not found"
 
-    @unittest.skipUnless(EDITS_LINES, "the build found no libedit, which the programs would edit lines with")
+    @unittest.skipUnless(EDITS_LINES, NO_LIBEDIT)
     def test_the_app_preset_links_libedit_into_its_static_programs(self):
         with tempfile.TemporaryDirectory() as work:
             build = os.path.join(work, "build")

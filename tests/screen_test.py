@@ -155,11 +155,14 @@ NO_EDITING = {"windows": "the Windows programs leave line editing to the console
 # Each terminal a line is edited at, with what starts a program there: a UTF-8
 # one, one of the C locale (which tmux shows as UTF-8), and one of EUC-KR, which
 # luit makes of tmux's UTF-8 one. None of them reads the tester's ~/.editrc.
+def _edited_at(lang):
+    return ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", f"LANG={lang}", "EDITRC=/dev/null"]
+
+
 EDITING_TERMINALS = {
-    "UTF-8": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF-8", "EDITRC=/dev/null"],
-    "C": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C", "EDITRC=/dev/null"],
-    "EUC-KR": ["luit", "-encoding", "EUC-KR", "--",
-               "env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=ko_KR.EUC-KR", "EDITRC=/dev/null"],
+    "UTF-8": _edited_at("C.UTF-8"),
+    "C": _edited_at("C"),
+    "EUC-KR": ["luit", "-encoding", "EUC-KR", "--", *_edited_at("ko_KR.EUC-KR")],
 }
 # The locale each needs installed, which the line editor reads the typing in.
 EDITING_LOCALES = {"UTF-8": "C.UTF-8", "C": "C.UTF-8", "EUC-KR": "ko_KR.EUC-KR"}
@@ -212,14 +215,16 @@ class editing(unittest.TestCase):
         term.assert_shows(self, lines(INTRO + BASE), 60)
         return term
 
-    def enter_each(self, term, steps):
+    def enter_each(self, term, steps, entered=()):
         """Presses each step's keys and Enter, and asserts that the screen then
-        shows every line entered so far, each step's line as it stands edited."""
-        entered = []
+        shows every line entered so far (those `entered` before, then each
+        step's line as it stands edited); returns them."""
+        entered = list(entered)
         for keys, line in steps:
             term.press(keys + ["Enter"])
             entered.append(line)
             term.assert_shows(self, lines(screen_of(entered)), 10, repr(keys).encode("utf-8"))
+        return entered
 
     def test_the_keys_edit_the_line_being_typed(self):
         steps = [
@@ -271,12 +276,11 @@ class editing(unittest.TestCase):
         for name in EDITING_TERMINALS:
             with self.subTest(terminal=name):
                 term = self.start(name, PROGRAMS["utf-8"], width=80)
-                self.enter_each(term, [(["100"], "100")])
+                entered = self.enter_each(term, [(["100"], "100")])
                 term.press(["12345"])
                 # Narrower than the prompt and the line: the line wraps anew.
                 term.tmux("resize-window", "-x", "30")
-                term.press(["Left", "9", "Enter"])
-                term.assert_shows(self, lines(screen_of(["100", "123495"])), 10, b"12345, resized, Left 9")
+                self.enter_each(term, [(["Left", "9"], "123495")], entered)
 
     def test_back_from_ctrl_z_the_prompt_and_the_line_are_drawn_again(self):
         # An interactive shell with job control, whose fg brings the program back
@@ -290,7 +294,7 @@ class editing(unittest.TestCase):
         term.press(["12", "C-z"])
         term.type("fg")
         term.press(["3", "Enter"])
-        after_fg = lines(BASE + screen_of(["123"])[len(INTRO + BASE):])
+        after_fg = lines(screen_of(["123"])[len(INTRO):])
 
         def since_fg():
             shown = term.screen()
