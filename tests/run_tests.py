@@ -1,7 +1,8 @@
 """Runs one suite (a TestCase class) of a test module as CTest runs each test:
-verbosely, with status 1 if any test failed, 77 if every test was skipped (so
+verbosely, with status 1 if any test failed, 77 if any test was skipped (so
 that CTest lists the suite as not run, not as passed, and says why: the test's
-name is RESIST_TEST_NAME), and 0 otherwise. With
+name is RESIST_TEST_NAME; a suite that ran only in part has not run whole),
+and 0 otherwise. With
 --list, prints the module's suites, one a line, for the build to register: the
 classes that are TestCases and have tests, found in the module's source without
 running it, since a module may need an environment that only CTest gives.
@@ -45,10 +46,12 @@ def run(module, suite):
     result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(tests)
     if not result.wasSuccessful():
         return 1
-    if result.testsRun > len(result.skipped):
+    if not result.skipped:
         return 0
-    reasons = sorted({reason for _, reason in result.skipped})
-    record(os.environ.get("RESIST_TEST_NAME", f"{module}.{suite}"), "; ".join(reasons))
+    reasons = "; ".join(sorted({reason for _, reason in result.skipped}))
+    if result.testsRun > len(result.skipped):
+        reasons = f"{len(result.skipped)} of its {result.testsRun} tests did not run: {reasons}"
+    record(os.environ.get("RESIST_TEST_NAME", f"{module}.{suite}"), reasons)
     return SKIPPED
 
 

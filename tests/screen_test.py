@@ -206,9 +206,9 @@ class editing(unittest.TestCase):
         before it and after once it ends; skips where that terminal cannot be
         had here."""
         if name == "EUC-KR" and not shutil.which("luit"):
-            self.skipTest("luit, which makes the EUC-KR terminal, is not installed (x11-utils)")
+            self.skipTest("luit, which makes the EUC-KR terminal, is not installed (Debian 13's luit, 12's x11-utils)")
         if not installed(EDITING_LOCALES[name]):
-            self.skipTest(f"the locale {EDITING_LOCALES[name]} is not installed")
+            self.skipTest(f"the locale {EDITING_LOCALES[name]} is not installed (setup/install default makes it)")
         command = shlex.join(EDITING_TERMINALS[name] + list(before) + EMULATOR + [program])
         term = terminal(["sh", "-c", first + command + after], width)
         self.addCleanup(term.close)
