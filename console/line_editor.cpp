@@ -118,7 +118,7 @@ bool start_line_editing(const std::vector<std::string>& locales) {
   el_set(editor, EL_PROMPT, shown_prompt);
   // Ctrl-C, Ctrl-Z and a resized window leave the terminal as it was.
   el_set(editor, EL_SIGNAL, 1);
-  struct sigaction on_resume {};
+  struct sigaction on_resume = {};
   on_resume.sa_handler = note_resumed;
   sigaction(SIGCONT, &on_resume, nullptr);
   // Ctrl-U and Ctrl-W erase back from the cursor, as shells do, not the line
