@@ -21,6 +21,7 @@ import hashlib
 import io
 import json
 import os
+import platform
 import re
 import shlex
 import shutil
@@ -114,6 +115,11 @@ def hardening_check(test, programs):
     options = [] if start_files_carry_cet_marks() else ["--nocfprotection"]
     if compiled_by_clang():
         options.append("--nofortify")
+    # Newer hardening-checks look for AArch64's branch protection on every
+    # machine; older ones know no such option.
+    usage = subprocess.run(["hardening-check", "--help"], capture_output=True, timeout=60).stdout
+    if platform.machine() != "aarch64" and b"--nobranchprotection" in usage:
+        options.append("--nobranchprotection")
     done = subprocess.run(["hardening-check", *options, *programs], capture_output=True, timeout=120,
                           env=dict(os.environ, LC_ALL="C"))
     test.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
@@ -641,6 +647,13 @@ def can_mount_disorderfs():
         return True
 
 
+def can_unshare_host_name():
+    """Whether a user namespace with a host name of its own can be had here, as
+    reprotest makes one to build under another host name (a chroot refuses it)."""
+    return bool(shutil.which("unshare")) and subprocess.run(
+        ["unshare", "-r", "--uts", "true"], capture_output=True, timeout=30).returncode == 0
+
+
 @unittest.skipUnless(IS_CHECKOUT and shutil.which("reprotest"), "reprotest, and a git checkout to copy, are needed")
 class reprotest(unittest.TestCase):
     """Debian's reprotest builds the packages twice from an exported copy, varying
@@ -656,15 +669,16 @@ class reprotest(unittest.TestCase):
         outputs = " ".join(pattern for group, patterns in [(PACKAGE_STEPS, PACKAGE_OUTPUTS),
                                                            (WINDOWS_STEPS, WINDOWS_OUTPUTS)]
                            if group in steps for pattern in patterns)
-        # Other users need setting up, and another host name a root of one's own;
-        # shuffled folders need disorderfs and FUSE, and other times faketime.
-        off = ["user_group"]
+        off = {"user_group": "other users need setting up"}
         if os.geteuid() != 0:
-            off.append("domain_host")
+            off["domain_host"] = "another host name needs root"
+        elif not can_unshare_host_name():
+            off["domain_host"] = "another host name needs a user namespace, which this system refuses"
         if not can_mount_disorderfs():
-            off.append("fileordering")
+            off["fileordering"] = "shuffled folders need disorderfs and FUSE"
         if not shutil.which("faketime"):
-            off.append("time")
+            off["time"] = "other times need faketime"
+        print("Not varied:", "; ".join(f"{name}, as {reason}" for name, reason in off.items()))
         with tempfile.TemporaryDirectory() as work:
             source = os.path.join(work, "resist")
             exported_copy(source)
