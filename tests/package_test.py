@@ -550,8 +550,7 @@ SECOND_BUILDER = {"locale": {"LANG": "fr_FR.UTF-8", "LC_TIME": "ko_KR.UTF-8"}, "
                   "jobs": JOBS, "umask": 0o077}
 
 
-@unittest.skipUnless(IS_CHECKOUT and shutil.which("ninja"), "a git checkout and Ninja are needed to build the presets from copies")
-class reproducible(unittest.TestCase):
+class TwoBuilds:
     """Two builds of one source, with no SOURCE_DATE_EPOCH set, that differ in
     everything a builder may differ in: the first from an exported copy inside
     another project's history, with umask 022, this user, UTC, the C locale and
@@ -607,12 +606,22 @@ class reproducible(unittest.TestCase):
                 self.assertTrue(made[0][name])
                 self.assertEqual(made[0][name], made[1][name], f"{name} differs between the two builds")
 
-    @unittest.skipUnless(shutil.which("dpkg-shlibdeps"), "dpkg-shlibdeps, which the Debian package needs, is not installed")
+
+BUILDS_FROM_COPIES = IS_CHECKOUT and shutil.which("ninja")
+NO_COPIES = "a git checkout and Ninja are needed to build the presets from copies"
+
+
+@unittest.skipUnless(BUILDS_FROM_COPIES, NO_COPIES)
+@unittest.skipUnless(shutil.which("dpkg-shlibdeps"), "dpkg-shlibdeps, which the Debian package needs, is not installed")
+class reproducible(TwoBuilds, unittest.TestCase):
     def test_the_package_preset_gives_the_same_deb_and_tarball(self):
         self.builds(PACKAGE_STEPS, PACKAGE_OUTPUTS)
 
-    @unittest.skipUnless(mingw_compiler() and shutil.which("icotool") and shutil.which("rsvg-convert"),
-                         "MinGW-w64, icotool and rsvg-convert, which the Windows programs need, are not installed")
+
+@unittest.skipUnless(BUILDS_FROM_COPIES, NO_COPIES)
+@unittest.skipUnless(mingw_compiler() and shutil.which("icotool") and shutil.which("rsvg-convert"),
+                     "MinGW-w64, icotool and rsvg-convert, which the Windows programs need, are not installed")
+class reproducible_windows(TwoBuilds, unittest.TestCase):
     def test_the_windows_build_gives_the_same_zip_and_programs(self):
         self.builds(WINDOWS_STEPS, WINDOWS_OUTPUTS)
 
@@ -647,6 +656,12 @@ def can_mount_disorderfs():
         return True
 
 
+def can_fake_time():
+    """Whether faketime, which reprotest moves the clock with, works here."""
+    return bool(shutil.which("faketime")) and subprocess.run(
+        ["faketime", "+1days", "true"], capture_output=True, timeout=30).returncode == 0
+
+
 def can_unshare_host_name():
     """Whether a user namespace with a host name of its own can be had here, as
     reprotest makes one to build under another host name (a chroot refuses it)."""
@@ -676,8 +691,8 @@ class reprotest(unittest.TestCase):
             off["domain_host"] = "another host name needs a user namespace, which this system refuses"
         if not can_mount_disorderfs():
             off["fileordering"] = "shuffled folders need disorderfs and FUSE"
-        if not shutil.which("faketime"):
-            off["time"] = "other times need faketime"
+        if not can_fake_time():
+            off["time"] = "other times need faketime, and somewhere to keep its semaphores (/dev/shm)"
         print("Not varied:", "; ".join(f"{name}, as {reason}" for name, reason in off.items()))
         with tempfile.TemporaryDirectory() as work:
             source = os.path.join(work, "resist")
@@ -743,7 +758,9 @@ class rpm(unittest.TestCase):
     information and collects every source file they name into the
     debugsource package, which it can do only where the paths are the build's."""
 
-    # The package's build recipe, as rpmbuild reads it.
+    # The package's build recipe, as rpmbuild reads it. rpm 4.20 and later make
+    # the debug package by themselves (_enable_debug_packages), older ones where
+    # the recipe asks.
     RECIPE = """\
 %global _debugsource_packages 1
 %global optflags {flags}
@@ -755,7 +772,7 @@ License: MIT
 Source0: resist-%{{version}}.tar.gz
 %description
 An interactive calculator for a game character's status-ailment resistance.
-%debug_package
+%{{!?_enable_debug_packages:%debug_package}}
 %prep
 %setup -q
 %build
