@@ -60,6 +60,7 @@ def output_of(command, input_path, output_path):
 
 def first_difference(path_a, path_b):
     """The number of the first line where the two files differ, or None."""
+    number = 0
     with open(path_a, "rb") as a, open(path_b, "rb") as b:
         for number, (line_a, line_b) in enumerate(zip(a, b), 1):
             if line_a != line_b:
