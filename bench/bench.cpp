@@ -1,6 +1,6 @@
 // Benchmarks of the curve, the reports and whole dialogues, run in memory. At the
 // end it prints the figure that counts: what one answered additional entry costs
-// against the two inverse searches that its report needs.
+// beside a plain loop that writes the same bytes, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.hpp"
 #include "dialogue/dialogue.hpp"
 #include "model/resistance.hpp"
 #include "reports/change_table.hpp"
@@ -106,14 +107,46 @@ void report_searches(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(levels.size()));
 }
-// The two benchmarks of the ratio run in many short repetitions, interleaved with
-// each other, so that a slow moment of the machine falls on both alike.
+BENCHMARK(report_searches);
+
+// The lines that the answered entries' dialogue writes, each with its line end.
+std::vector<std::string> answered_output_lines() {
+  capture cap;
+  source src(answered().input);
+  run_dialogue(src.in, cap.out, texts_utf8::dialogue);
+  std::vector<std::string> lines;
+  const std::string& text = cap.text();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+// The yardstick: the same bytes as answered_additional_entries writes, written a
+// line at a time by a plain loop, through the same writer, into the same sink.
+void writing_their_bytes(benchmark::State& state) {
+  const std::vector<std::string> lines = answered_output_lines();
+  for (auto _ : state) {
+    null_writer sink;
+    for (const std::string& line : lines) sink.out.write(line);
+    sink.out.flush();
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(answered().levels.size()));
+}
+// The two benchmarks of the headline run in many short repetitions, interleaved
+// with each other, so that a slow moment of the machine falls on both alike.
 constexpr int ratio_repetitions = 15;
 
 // The fastest repetition: on a shared machine noise only ever adds time.
 double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
-BENCHMARK(report_searches)->Repetitions(ratio_repetitions)->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
+BENCHMARK(writing_their_bytes)
+    ->Repetitions(ratio_repetitions)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly();
 
 void rate_report_level_57(benchmark::State& state) {
   null_writer sink;
@@ -185,11 +218,13 @@ int main(int argc, char** argv) {
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double searches = reporter.fastest("report_searches");
   const double answers = reporter.fastest("answered_additional_entries");
-  if (searches > 0 && answers > 0) {
-    std::printf("answered entry / its two inverse searches (fastest of %d each): %.3f\n", ratio_repetitions,
-                answers / searches);
+  const double bytes = reporter.fastest("writing_their_bytes");
+  const double entries = static_cast<double>(answered().levels.size());
+  if (answers > 0 && bytes > 0) {
+    std::printf(
+        "an answered entry: %.0f ns; its bytes written by a plain loop: %.0f ns; %.2f times (fastest of %d each)\n",
+        answers / entries, bytes / entries, answers / bytes, ratio_repetitions);
   }
   return 0;
 }

@@ -1,12 +1,14 @@
-"""Writes a dialogue of 100,000 entries, the mix a script would send, for timing
-the built program as a whole process: python3 bench/script.py > /tmp/script.txt"""
+"""Writes a dialogue of COUNT entries (100,000 unless given), the mix a script
+would send, for timing the built program as a whole process:
+python3 bench/script.py [COUNT] > /tmp/script.txt"""
 
 import random
 import sys
 
+count = int(sys.argv[1]) if len(sys.argv) > 1 else 100_000
 draw = random.Random(7)
 lines = ["100"]
-while len(lines) < 100_000:
+while len(lines) < count:
     p = draw.randrange(100)
     if p < 85:
         lines.append(str(draw.randint(-60, 60)))
@@ -18,4 +20,4 @@ while len(lines) < 100_000:
         lines.append(str(draw.randint(601, 1100)))
     else:
         lines.append("x")
-sys.stdout.write("\n".join(lines[:100_000]) + "\n")
+sys.stdout.write("\n".join(lines[:count]) + "\n")

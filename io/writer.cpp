@@ -2,7 +2,7 @@
 
 void writer::flush() {
   if (size_ == 0) return;
-  drain_(std::string_view(buffer_, size_));
+  drain_(std::string_view(buffer_.get(), size_));
   size_ = 0;
 }
 

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr double log10_e = 0.43429448190325182765;
+constexpr double ln_10 = 2.30258509299404568402;
 
 }  // namespace
 
@@ -23,10 +24,14 @@ int endure_fn(int a) {
 
 int reduce_fn(int a) {
   if (a < 1) return 0;
-  for (int ii = 1; ii < INT_MAX; ++ii) {
-    if (endure_fn(ii) >= a) return ii;
-  }
-  return INT_MAX;
+  // Level a begins near 10^((a - 1) / 28). The guess only saves steps: the
+  // formula itself decides, so the result is the first value whose level is at
+  // least a, as counting up from 1 finds it, however far off the guess may be.
+  const double guess = std::ceil(std::exp((a - 1) * (ln_10 / 28.0)));
+  int ii = guess < INT_MAX ? static_cast<int>(guess) : INT_MAX;
+  while (ii < INT_MAX && endure_fn(ii) < a) ++ii;
+  while (ii > 1 && endure_fn(ii - 1) >= a) --ii;
+  return ii;
 }
 
 float plus_eff(int ori, int plus) {

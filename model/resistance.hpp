@@ -8,8 +8,9 @@
 int endure_fn(int a);
 
 // Returns the smallest resistance value of at least 1 whose level is at least `a`
-// (a change point), found by counting up from 1. Levels of 0 and below give 0.
-// A level that no int reaches gives INT_MAX.
+// (a change point), from a few evaluations of the formula around where the level
+// begins. Levels of 0 and below give 0. A level that no int below INT_MAX reaches
+// gives INT_MAX.
 int reduce_fn(int a);
 
 // Returns by how many percent the remaining duration shrinks when the level moves

@@ -28,11 +28,12 @@ def level_of(value):
 
 
 def _runs():
-    """Every level up to 77 (the one above those of the accepted values) as
-    (level, its change point, its last value)."""
+    """Every level up to 80 (77 is the one above those of the accepted values;
+    the inverse search is tested a few beyond) as (level, its change point, its
+    last value)."""
     runs = []
     value = 1
-    while level_of(value) <= 77:
+    while level_of(value) <= 80:
         level = level_of(value)
         if runs and runs[-1][0] == level:
             runs[-1][2] = value
@@ -199,7 +200,7 @@ struct level_run {{
   int level, first, last;
 }};
 
-// Every level up to 77, with its change point and its last value.
+// Every level up to 80, with its change point and its last value.
 inline constexpr level_run curve[] = {{
 {runs},
 }};

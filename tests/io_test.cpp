@@ -2,6 +2,7 @@
 // the loop that hands a text to a write that may take less.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,9 @@ TEST(writer, keeps_every_byte_in_order_across_full_buffers) {
   capture cap;
   std::string expected;
   // Writes of many sizes, some larger than the buffer, with single bytes between.
-  for (std::size_t size : {1u, 100u, 16383u, 16384u, 16385u, 40000u, 7u, 70000u}) {
+  constexpr std::size_t full = writer::capacity;
+  for (std::size_t size :
+       {std::size_t{1}, std::size_t{100}, full - 1, full, full + 1, full * 2 + 3, std::size_t{7}, full * 4 + 5}) {
     const std::string block(size, static_cast<char>('a' + size % 26));
     cap.out.write(block);
     cap.out.put('|');
@@ -47,6 +50,30 @@ struct blocks {
   std::vector<std::string> drained;
   writer out{[this](std::string_view block) { drained.emplace_back(block); }};
 };
+
+TEST(writer, makes_room_in_place_flushing_only_where_too_little_is_free) {
+  constexpr std::size_t full = writer::capacity;
+  // Bytes buffered, the room asked for, whether that flushes them first.
+  const struct {
+    std::size_t buffered, most;
+    bool flushes;
+  } cases[] = {
+      {0, full, false}, {full - 10, 10, false}, {full - 10, 11, true}, {full, 1, true}, {1, full, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.buffered << " buffered, room for " << c.most);
+    blocks b;
+    const std::string before(c.buffered, 'a');
+    b.out.write(before);
+    char* at = b.out.room(c.most);
+    const std::string in_place(c.most, 'b');
+    std::copy(in_place.begin(), in_place.end(), at);
+    b.out.commit(at + c.most);
+    EXPECT_EQ(b.drained, c.flushes ? std::vector<std::string>{before} : std::vector<std::string>{});
+    b.out.flush();
+    EXPECT_EQ(b.drained.back(), c.flushes ? in_place : before + in_place);
+  }
+}
 
 TEST(writer, drains_a_full_buffer_before_the_next_byte_and_no_block_is_over_full) {
   constexpr std::size_t full = writer::capacity;

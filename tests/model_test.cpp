@@ -48,6 +48,16 @@ TEST(reduce_fn, gives_the_change_point_of_every_level_reached) {
   }
 }
 
+TEST(reduce_fn, gives_the_first_value_at_or_above_every_level_to_80) {
+  // The first run whose level is at least the one asked for, reached or not.
+  const level_run* run = curve;
+  for (int level = 1; level <= 80; ++level) {
+    while (run->level < level) ++run;
+    SCOPED_TRACE(level);
+    EXPECT_EQ(reduce_fn(at_run_time(level)), run->first);
+  }
+}
+
 TEST(reduce_fn, gives_the_next_change_point_for_levels_never_reached) {
   const struct {
     int level, expected;
@@ -56,6 +66,38 @@ TEST(reduce_fn, gives_the_next_change_point_for_levels_never_reached) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     EXPECT_EQ(reduce_fn(at_run_time(c.level)), c.expected);
+  }
+}
+
+// Past the exact curve, the formula rounds its logarithm to float, so there the
+// first value at each level is found as the definition says: by counting up.
+TEST(reduce_fn, finds_what_counting_up_from_1_finds_to_level_180) {
+  int level = 1;
+  for (int value = 1; level <= 180; ++value) {
+    for (; level <= endure_fn(value) && level <= 180; ++level) {
+      SCOPED_TRACE(level);
+      ASSERT_EQ(reduce_fn(at_run_time(level)), value);
+    }
+  }
+}
+
+// Counting on to INT_MAX would take seconds a level: each result is checked to be
+// the first value with the level at least, which on a curve that never falls is
+// what the count finds.
+TEST(reduce_fn, gives_a_first_value_at_each_level_from_181_to_262) {
+  for (int level = 181; level <= 262; ++level) {
+    SCOPED_TRACE(level);
+    const int value = reduce_fn(at_run_time(level));
+    EXPECT_GE(endure_fn(value), level);
+    EXPECT_LT(endure_fn(value - 1), level);
+  }
+}
+
+TEST(reduce_fn, gives_int_max_for_levels_no_int_reaches) {
+  // endure_fn(INT_MAX - 1) is 262.
+  for (int level : {263, 264, 1000, INT_MAX}) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(reduce_fn(at_run_time(level)), INT_MAX);
   }
 }
 

@@ -953,16 +953,28 @@ class without_dpkg(unittest.TestCase):
 
 
 class line_editor(unittest.TestCase):
-    """libedit as each build links it: into the app preset's static programs,
-    and into none where it is not found, which the configure says once."""
+    """libedit as each build links it: into the app preset's programs, into
+    static ones where they are asked for, and into none where it is not found,
+    which the configure says once."""
 
     NOT_FOUND = "No line editing at a terminal: libedit was not found"
 
     @unittest.skipUnless(EDITS_LINES, NO_LIBEDIT)
-    def test_the_app_preset_links_libedit_into_its_static_programs(self):
+    def test_the_app_preset_links_libedit_as_a_shared_library(self):
         with tempfile.TemporaryDirectory() as work:
             build = os.path.join(work, "build")
-            said = words([CMAKE, "--preset", "app", "-B", build, *COMPILER_OPTIONS], cwd=SOURCE, env=host_cleared())
+            run([CMAKE, "--preset", "app", "-B", build, *COMPILER_OPTIONS], cwd=SOURCE, env=host_cleared())
+            run([CMAKE, "--build", build], env=host_cleared())
+            for name in ["resist", "resist-utf8"]:
+                with self.subTest(name):
+                    self.assertRegex(words(["readelf", "-d", os.path.join(build, name)]), r"\(NEEDED\).*\[libedit\.")
+
+    @unittest.skipUnless(EDITS_LINES, NO_LIBEDIT)
+    def test_static_programs_link_libedit_in(self):
+        with tempfile.TemporaryDirectory() as work:
+            build = os.path.join(work, "build")
+            said = words([CMAKE, "--preset", "app", "-B", build, "-DRESIST_STATIC=ON", *COMPILER_OPTIONS], cwd=SOURCE,
+                         env=host_cleared())
             if self.NOT_FOUND in said:
                 self.skipTest("libedit has no static library here")
             run([CMAKE, "--build", build], env=host_cleared())

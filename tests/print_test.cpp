@@ -81,4 +81,26 @@ TEST(print, replaces_each_conversion_with_the_next_argument) {
   }
 }
 
+TEST(put_text, copies_texts_of_every_length_and_nothing_past_them) {
+  const std::string source = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (std::size_t length = 0; length <= source.size(); ++length) {
+    SCOPED_TRACE(length);
+    std::string buffer(source.size() + 1, '.');
+    char* end = print_detail::put_text(buffer.data(), std::string_view(source).substr(0, length));
+    EXPECT_EQ(end - buffer.data(), static_cast<std::ptrdiff_t>(length));
+    EXPECT_EQ(buffer, source.substr(0, length) + std::string(source.size() + 1 - length, '.'));
+  }
+}
+
+TEST(print, writes_whole_texts_across_a_full_buffer) {
+  // A text that may not fit behind what waits, with its numbers at their
+  // longest, starts the next block whole.
+  capture cap;
+  const std::string waiting(writer::capacity - 7, 'w');
+  cap.out.write(waiting);
+  print(cap.out, "%d~%d.", 100, 108);
+  EXPECT_EQ(cap.drains, 1);
+  EXPECT_EQ(cap.text(), waiting + "100~108.");
+}
+
 }  // namespace
