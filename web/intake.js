@@ -84,8 +84,17 @@
     handOn({ text: lines.slice(0, cut), at: 0 });
   });
 
+  // At a high zoom (400% leaves 320 x 256 CSS pixels) the input may lie below
+  // what shows: wherever the focus comes from, the input comes into sight with
+  // it, and the page moves no further than that.
+  entry.addEventListener("focus", () => {
+    const box = entry.getBoundingClientRect();
+    const shown = window.visualViewport ?? { offsetTop: 0, height: window.innerHeight };
+    if (box.top < shown.offsetTop || box.bottom > shown.offsetTop + shown.height) entry.scrollIntoView({ block: "nearest" });
+  });
+
   // The input shows now that it can take lines; typing goes there, and the page
-  // stays where it opened. The view above it holds the first prompt by now:
+  // stays where it opened where the input is in sight. The view above it holds the first prompt by now:
   // the mark says when, for those who time the page.
   document.documentElement.classList.add("live");
   performance.mark("resist-live");
