@@ -307,11 +307,37 @@ eachEngine((engine, shared) => {
       await answered(page, steps[4].length);
       assert.equal(await view(page), steps[4]);
     });
+    // With JavaScript off (each engine's own setting) the page can only explain
+    // itself: nothing may look as if it would answer.
+    test("without JavaScript the page explains itself and says that it needs it, with no prompt, input or curve",
+         async (t) => {
+      const page = await shared.browser.open(server.origin + "/", { javaScript: false });
+      t.after(() => page.close());
+      const seen = await page.evaluate(() => {
+        const shown = (selector) => document.querySelector(selector)?.checkVisibility() ?? false;
+        return {
+          ran: document.documentElement.classList.contains("live"),
+          shown: ["header p", ".noscript", ".explain", "#console", "#status", "#entry", "#scrollback-note", "#plot"]
+            .filter(shown),
+          note: document.querySelector(".noscript")?.textContent,
+          text: document.body.innerText,
+        };
+      });
+      assert.equal(seen.ran, false, "the page's scripts did not run");
+      // The explanation, the note and how to read the answers; no view with a
+      // prompt that reads nothing, no loading line that never ends, no input,
+      // no hint of keys that do nothing, no empty curve.
+      assert.deepEqual(seen.shown, ["header p", ".noscript", ".explain"]);
+      assert.match(seen.note, /JavaScript를 켜 주세요/);
+      // What the dialogue shows first, and its prompt, as the page comes with them.
+      for (const line of texts.intro.split("\n")) assert.ok(!seen.text.includes(line), `"${line}" shows`);
+      await page.screenshot(join(shots, `no-javascript-${engine.name}.png`));
+    });
   });
 });
 
-// What only Chromium's driver can do: a tap on a phone's screen, an input
-// method's composition (CDP), and a page with JavaScript turned off.
+// What only Chromium's driver can do: a tap on a phone's screen and an input
+// method's composition (CDP).
 eachEngine((engine, shared) => {
   test("the input keeps the focus when 입력 is tapped on a phone", async (t) => {
     const page = await calculator(t, shared, { width: 360, height: 740, mobile: true });
@@ -360,23 +386,4 @@ eachEngine((engine, shared) => {
     assert.equal(await view(page), expected);
   });
 
-  test("without JavaScript the page explains itself and says that it needs it, with no prompt, input or curve",
-       async (t) => {
-    const page = await shared.browser.open(server.origin + "/", { javaScript: false });
-    t.after(() => page.close());
-    assert.match(await page.raw.locator(".noscript").textContent(), /JavaScript/);
-    assert.equal(await page.raw.locator(".noscript").isVisible(), true);
-    assert.equal(await page.raw.locator("header p").isVisible(), true, "the explanation");
-    for (const [selector, what] of [["#console", "no view with a prompt that reads nothing"],
-                                    ["#status", "no loading line that never ends"],
-                                    ["#entry", "no input that takes nothing"],
-                                    ["#scrollback-note", "no hint of keys that do nothing"],
-                                    ["#plot", "no empty curve"]]) {
-      assert.equal(await page.raw.locator(selector).isVisible(), false, what);
-    }
-    // What the dialogue shows first, and its prompt, as the page comes with them.
-    const shown = await page.raw.locator("body").innerText();
-    for (const line of texts.intro.split("\n")) assert.ok(!shown.includes(line), `"${line}" shows`);
-    await page.screenshot(join(shots, "no-javascript.png"));
-  });
 }, { only: ["chromium"] });
