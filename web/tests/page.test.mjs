@@ -550,6 +550,15 @@ eachEngine((engine, shared) => {
       await answered(page, (await terminal(first)).length);
       await new Promise((resolve) => setTimeout(resolve, 1500));
       assert.deepEqual(await notes(), [], "a note while nothing would be lost");
+      // Each time the note comes, as a screen reader hears it come.
+      await page.evaluate(() => {
+        window.told = 0;
+        new MutationObserver((records) => {
+          for (const record of records) {
+            window.told += [...record.addedNodes].filter((node) => /사라집니다/.test(node.textContent)).length;
+          }
+        }).observe(document.getElementById("status"), { childList: true });
+      });
       const lines = [...first, ...Array(1180).fill("5")];
       const expected = await terminal(lines);
       await submitAll(page, lines.slice(first.length));
@@ -559,7 +568,7 @@ eachEngine((engine, shared) => {
                                        "사라집니다. 대화 복사 버튼으로 지금까지의 대화를 클립보드에 복사합니다. 대화 복사"]);
       await answered(page, expected.length, 20_000);
       await typeLine(page, "5", (await terminal([...lines, "5"])).length);
-      assert.equal((await notes()).length, 1, "said once");
+      assert.equal(await page.evaluate(() => window.told), 1, "said once");
       await page.click("#status .status-action");
       await page.waitFor(() => /복사했습니다/.test(document.getElementById("status").textContent), undefined, 5000)
         .catch(() => {});
