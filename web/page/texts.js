@@ -7,14 +7,17 @@
 export const loading = "계산기를 불러오는 중입니다…";
 export const linesWaiting = (count) => ` 입력한 ${count}줄은 준비되면 차례로 처리합니다.`;
 
+// A script of the page refused (a blocker, an extension): the intake script
+// says so where the page's own script never ran.
+export const blockedScript = "브라우저나 확장 프로그램이 계산기의 스크립트를 막았습니다. " +
+  "이 페이지의 스크립트를 허용한 뒤 새로 고쳐 주세요.";
+
 // Why the calculator could not start, each with what the player can do.
 export const cannotStart = {
   // WebAssembly turned off (hardened settings, a lockdown mode) or refused.
   webAssembly: "이 브라우저에서는 WebAssembly가 꺼져 있어 계산기를 실행할 수 없습니다. " +
     "브라우저 설정에서 WebAssembly를 허용하거나 다른 브라우저로 열어 주세요.",
-  // A script of the page refused (a blocker, an extension).
-  blocked: "브라우저나 확장 프로그램이 계산기의 스크립트를 막았습니다. " +
-    "이 페이지의 스크립트를 허용한 뒤 새로 고쳐 주세요.",
+  blocked: blockedScript,
   // The calculator itself came cut short or damaged.
   fetch: "계산기 파일을 온전히 받지 못했습니다. 인터넷 연결을 확인한 뒤 페이지를 새로 고쳐 주세요.",
   // Anything else, once it had started.

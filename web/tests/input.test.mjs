@@ -74,12 +74,15 @@ eachEngine((engine, shared) => {
 
     // Each way the calculator cannot start, with what the player can do about
     // it, in Korean: WebAssembly turned off (as hardened settings do), the
-    // core's loader refused (by its hash, as a blocker refuses a script), the
-    // module damaged on its way (the policy refuses its script).
+    // core's loader or the page's own script refused (by its hash, as a
+    // blocker refuses a script), the module damaged on its way (the policy
+    // refuses its script).
     for (const [why, rewrite, said] of [
       ["WebAssembly off", (text) => withScriptFirst(text, "delete window.WebAssembly;"),
        /WebAssembly가 꺼져 있어.*설정에서 WebAssembly를 허용하거나 다른 브라우저로 열어 주세요/],
       ["a script blocked", (text) => text.replace("var createResist=", "var createResisted="),
+       /스크립트를 막았습니다.*스크립트를 허용한 뒤 새로 고쳐 주세요/],
+      ["the page's own script blocked", (text) => text.replace("링크가 깨져 있어", "링크가 깨진"),
        /스크립트를 막았습니다.*스크립트를 허용한 뒤 새로 고쳐 주세요/],
       ["the module damaged", (text) => text.replace("var resistCoreWasm=", "var damaged="),
        /온전히 받지 못했습니다.*연결을 확인한 뒤 페이지를 새로 고쳐 주세요/],
