@@ -275,7 +275,7 @@ const kept = session.kept();
 const replayed = kept && (linked === null || address.holdsPartOf(kept)) ? kept : linked;
 address.mark(runId);
 if (replayed?.length > 0) {
-  address.adopt(replayed, true);
+  address.adopt(replayed, Boolean(opened?.refused));
   for (const line of replayed) enter(line, false);
 } else if (opened?.refused) {
   address.restart(true);
