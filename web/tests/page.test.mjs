@@ -533,48 +533,56 @@ eachEngine((engine, shared) => {
       assert.equal(await view(page), more, "the run goes on");
     });
 
-    // As a browser that blocks site data (or a private window that allows no
-    // storage) has it: the tab's storage refuses the page.
+    // Storage refused, as a browser that blocks site data (or a private window
+    // that allows none) has it; or full, here past 2,000 characters a record.
     const refused = 'Object.defineProperty(window, "sessionStorage", { get() { ' +
       'throw new DOMException("The operation is insecure.", "SecurityError"); } });';
-    test("with storage refused, the page says before a reload would lose the dialogue, once, and copies it",
-         async (t) => {
-      const host = await serve({ rewrite: (name, text) => (name === "index.html" ? withScriptFirst(text, refused) : text) });
-      t.after(() => host.close());
-      const page = await openCalculator(t, shared.browser, host.origin + "/");
-      const notes = () => page.evaluate(() => [...document.querySelectorAll("#status .status-note")]
-        .map((note) => note.textContent).filter((text) => /사라집니다/.test(text)));
-      // While the address carries the dialogue, a reload brings it back.
-      const first = ["100", "10", ...Array(20).fill("5")];
-      await submitAll(page, first);
-      await answered(page, (await terminal(first)).length);
-      await new Promise((resolve) => setTimeout(resolve, 1500));
-      assert.deepEqual(await notes(), [], "a note while nothing would be lost");
-      // Each time the note comes, as a screen reader hears it come.
-      await page.evaluate(() => {
-        window.told = 0;
-        new MutationObserver((records) => {
-          for (const record of records) {
-            window.told += [...record.addedNodes].filter((node) => /사라집니다/.test(node.textContent)).length;
-          }
-        }).observe(document.getElementById("status"), { childList: true });
+    const full = "const own = Storage.prototype.setItem; Storage.prototype.setItem = function (key, value) { " +
+      'if (String(value).length > 2000) throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); ' +
+      "return own.call(this, key, value); };";
+    for (const [storage, script, said] of [
+      ["refused", refused, "브라우저가 저장을 막고 있어, 페이지를"],
+      ["full", full, "대화가 너무 길어 저장하지 못했습니다. 페이지를"],
+    ]) {
+      test(`with storage ${storage}, the page says before a reload would lose the dialogue, once, and copies it`,
+           async (t) => {
+        const host = await serve({ rewrite: (name, text) => (name === "index.html" ? withScriptFirst(text, script) : text) });
+        t.after(() => host.close());
+        const page = await openCalculator(t, shared.browser, host.origin + "/");
+        const notes = () => page.evaluate(() => [...document.querySelectorAll("#status .status-note")]
+          .map((note) => note.textContent).filter((text) => /사라집니다/.test(text)));
+        // While the address carries the dialogue, a reload brings it back.
+        const first = ["100", "10", ...Array(20).fill("5")];
+        await submitAll(page, first);
+        await answered(page, (await terminal(first)).length);
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        assert.deepEqual(await notes(), [], "a note while nothing would be lost");
+        // Each time the note comes, as a screen reader hears it come.
+        await page.evaluate(() => {
+          window.told = 0;
+          new MutationObserver((records) => {
+            for (const record of records) {
+              window.told += [...record.addedNodes].filter((node) => /사라집니다/.test(node.textContent)).length;
+            }
+          }).observe(document.getElementById("status"), { childList: true });
+        });
+        const lines = [...first, ...Array(1180).fill("5")];
+        const expected = await terminal(lines);
+        await submitAll(page, lines.slice(first.length));
+        await page.waitFor(() => /사라집니다/.test(document.getElementById("status").textContent), undefined, 10_000)
+          .catch(() => {});
+        assert.deepEqual(await notes(), [`${said} 새로 고치거나 닫으면 지금까지의 대화가 사라집니다. ` +
+                                         "대화 복사 버튼으로 지금까지의 대화를 클립보드에 복사합니다. 대화 복사"]);
+        await answered(page, expected.length, 20_000);
+        await typeLine(page, "5", (await terminal([...lines, "5"])).length);
+        assert.equal(await page.evaluate(() => window.told), 1, "said once");
+        await page.click("#status .status-action");
+        await page.waitFor(() => /복사했습니다/.test(document.getElementById("status").textContent), undefined, 5000)
+          .catch(() => {});
+        assert.match(await statusText(page), /대화를 클립보드에 복사했습니다/);
+        assert.equal(await clipboardText(page), await terminal([...lines, "5"]));
       });
-      const lines = [...first, ...Array(1180).fill("5")];
-      const expected = await terminal(lines);
-      await submitAll(page, lines.slice(first.length));
-      await page.waitFor(() => /사라집니다/.test(document.getElementById("status").textContent), undefined, 10_000)
-        .catch(() => {});
-      assert.deepEqual(await notes(), ["브라우저가 저장을 막고 있어, 페이지를 새로 고치거나 닫으면 지금까지의 대화가 " +
-                                       "사라집니다. 대화 복사 버튼으로 지금까지의 대화를 클립보드에 복사합니다. 대화 복사"]);
-      await answered(page, expected.length, 20_000);
-      await typeLine(page, "5", (await terminal([...lines, "5"])).length);
-      assert.equal(await page.evaluate(() => window.told), 1, "said once");
-      await page.click("#status .status-action");
-      await page.waitFor(() => /복사했습니다/.test(document.getElementById("status").textContent), undefined, 5000)
-        .catch(() => {});
-      assert.match(await statusText(page), /대화를 클립보드에 복사했습니다/);
-      assert.equal(await clipboardText(page), await terminal([...lines, "5"]));
-    });
+    }
 
     test("a link of 1.0 enters its lines, and the address then takes the page's own form", async (t) => {
       const page = await calculator(t, shared, {}, "/#100,10,-5");
