@@ -1,5 +1,5 @@
 // ESLint's recommended rules for the page's scripts and its tests, each in the
-// world it runs in: the page's modules and the intake script in a browser, the
+// world it runs in: the page's modules and the intake script (bundled as one) in a browser, the
 // worker in a service worker, this file and the tests in node.
 import js from "@eslint/js";
 import globals from "globals";
@@ -19,7 +19,7 @@ export default [
       },
     },
   },
-  { files: ["intake.js"], languageOptions: { sourceType: "script", globals: globals.browser } },
+  { files: ["intake.js"], languageOptions: { sourceType: "module", globals: globals.browser } },
   { files: ["sw.js"], languageOptions: { sourceType: "script", globals: globals.serviceworker } },
   { files: ["eslint.config.js", "first_screen.mjs"], languageOptions: { globals: globals.node } },
   // The functions that the tests hand to a browser run there.

@@ -1,20 +1,36 @@
 // Takes what is entered in the input as lines, from the first paint on: the
 // build writes this script into index.html right after the form, so it runs as
 // soon as the input is there, however long the rest of the page takes. Lines
-// wait here until the page's script takes them with resistIntake.
-(() => {
-  "use strict";
+// wait here until the page's script takes them with resistIntake. The build
+// bundles it with the one text it may show.
+import { blockedScript } from "./page/texts.js";
 
+(() => {
   const form = document.getElementById("entry-form");
   const entry = document.getElementById("entry");
   const waiting = [];
   let take = (line) => waiting.push(line);
+  let taken = false;
 
   // Hands every line so far, and each one after, to `enter`.
   window.resistIntake = (enter) => {
+    taken = true;
     take = enter;
     for (const line of waiting.splice(0)) enter(line);
   };
+
+  // Once every script of the page has run, one that never took the lines was
+  // refused (a blocker, an extension): nothing else could say so, and the
+  // input would take lines that go nowhere.
+  window.addEventListener("load", () => {
+    if (taken) return;
+    const note = document.createElement("p");
+    note.className = "status-note";
+    note.textContent = blockedScript;
+    document.getElementById("status").replaceChildren(note);
+    document.getElementById("console").dataset.core = "failed";
+    for (const control of form.elements) control.disabled = true;
+  });
 
   // What is entered goes on in order: a typed line, or a pasted block, which is
   // taken apart a slice of lines at a time, each task at most sliceTime ms, so
@@ -84,8 +100,17 @@
     handOn({ text: lines.slice(0, cut), at: 0 });
   });
 
+  // At a high zoom (400% leaves 320 x 256 CSS pixels) the input may lie below
+  // what shows: wherever the focus comes from, the input comes into sight with
+  // it, and the page moves no further than that.
+  entry.addEventListener("focus", () => {
+    const box = entry.getBoundingClientRect();
+    const shown = window.visualViewport ?? { offsetTop: 0, height: window.innerHeight };
+    if (box.top < shown.offsetTop || box.bottom > shown.offsetTop + shown.height) entry.scrollIntoView({ block: "nearest" });
+  });
+
   // The input shows now that it can take lines; typing goes there, and the page
-  // stays where it opened. The view above it holds the first prompt by now:
+  // stays where it opened where the input is in sight. The view above it holds the first prompt by now:
   // the mark says when, for those who time the page.
   document.documentElement.classList.add("live");
   performance.mark("resist-live");

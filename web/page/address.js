@@ -2,10 +2,14 @@
 // page's own: #lines=100,10, each line URI-encoded. Copying it shares the
 // dialogue on screen, and opening it enters them again; so does a link of 1.0,
 // #100,10, whose digits, signs and commas alone can be no heading of the page.
-// Any other fragment (one of the page's headings, say) is the browser's, and
-// left alone.
+// A fragment that names an element of the page (one of its headings, say) is
+// the browser's, and left alone. A link's lines are lines, as a paste's are:
+// split at their line ends, and refused whole where one holds a control
+// character.
 const marker = "#lines=";
 const earlierLink = /^#[-+0-9,]+$/;
+const lineEnd = /\r\n|\r|\n/;
+const control = /\p{Cc}/u;
 
 // A link longer than this would be cut short somewhere on its way: from there
 // on the address carries no lines at all, never a part of the dialogue.
@@ -37,11 +41,12 @@ function write(hash) {
 }
 
 // Makes the address carry this run's lines, as soon as browsers allow.
-function show() {
+// `clearing` clears a fragment that is no link of the page's too.
+function show(clearing = false) {
   if (pending !== null) return;
   const hash = linked === null || linked.length === 0 ? "" : marker + linked.join(",");
   // A fragment of the browser's stays until there are lines to carry.
-  if (hash === location.hash || (hash === "" && !isLink(location.hash))) return;
+  if (hash === location.hash || (hash === "" && !clearing && !isLink(location.hash))) return;
   const now = performance.now();
   writes = Math.min(addressWrites, writes + (now - refilled) / addressRefill);
   refilled = now;
@@ -55,15 +60,17 @@ function show() {
   }, (1 - writes) * addressRefill);
 }
 
-// Starts the address afresh for a new run, with no lines.
-export function restart() {
+// Starts the address afresh for a new run, with no lines; `clearing` clears a
+// fragment that is no link of the page's too.
+export function restart(clearing = false) {
   linked = [];
-  show();
+  show(clearing);
 }
 
 // Takes `lines` as the run's, which the address holds already (a link's own,
-// or a run the tab kept), and makes it carry all of them where it does not.
-export function adopt(lines) {
+// or a run the tab kept), and makes it carry all of them where it does not;
+// `clearing` as for restart.
+export function adopt(lines, clearing = false) {
   linked = [];
   for (const line of lines) {
     linked.push(encodeURIComponent(line));
@@ -72,14 +79,31 @@ export function adopt(lines) {
       break;
     }
   }
-  show();
+  show(clearing);
 }
+
+// Whether the address carries every line of the run.
+export const carries = () => linked !== null;
+
+// Marks the tab's current entry as one of the run numbered `run`.
+export function mark(run) {
+  writes -= 1;
+  const state = typeof history.state === "object" ? history.state : null;
+  try {
+    history.replaceState({ ...state, resistRun: run }, "");
+  } catch {
+    // Back then finds no run to take up; the address still carries what it can.
+  }
+}
+
+// The number of the run that the tab's current entry was marked with, or null.
+export const markedRun = () => history.state?.resistRun ?? null;
 
 // Whether the address holds a link of the page's, whose lines are among the
 // first of `lines`: as it does while it follows them.
 export function holdsPartOf(lines) {
-  const held = linkedLines();
-  return held !== null && held.length <= lines.length && held.every((line, k) => line === lines[k]);
+  const held = link()?.lines;
+  return held !== undefined && held.length <= lines.length && held.every((line, k) => line === lines[k]);
 }
 
 // Adds `line` to what the address carries.
@@ -90,15 +114,39 @@ export function carry(line) {
   show();
 }
 
-// The lines the address carries, or null when it is no link of the page's
-// (one too long to be one is no link either).
-export function linkedLines() {
-  const hash = location.hash;
-  if (!isLink(hash) || hash.length > linkLength) return isLink(hash) ? [] : null;
-  if (!hash.startsWith(marker)) return hash.slice(1).split(",");
+// Whether `hash` names an element of the page, or its top, as the browser's
+// own fragments do.
+function isOwn(hash) {
   try {
-    return hash.slice(marker.length).split(",").map(decodeURIComponent);
+    const id = decodeURIComponent(hash.slice(1));
+    return id === "top" || document.getElementById(id) !== null;
   } catch {
-    return [];
+    return false;
   }
+}
+
+// What the address holds: { lines } for a link of the page's, { refused } for
+// one that cannot be followed, saying why ("malformed", "control", "long" or
+// "foreign", one that is no link of the page's and names none of its
+// elements), or null for none or a fragment of the browser's.
+export function link() {
+  const hash = location.hash;
+  if (hash === "" || (!isLink(hash) && isOwn(hash))) return null;
+  if (!isLink(hash)) return { refused: "foreign" };
+  if (hash.length > linkLength) return { refused: "long" };
+  let pieces = hash.slice(1).split(",");
+  if (hash.startsWith(marker)) {
+    try {
+      pieces = hash.slice(marker.length).split(",").map(decodeURIComponent);
+    } catch {
+      return { refused: "malformed" };
+    }
+  }
+  const lines = [];
+  for (const piece of pieces) {
+    const split = piece.split(lineEnd);
+    if (split.length > 1 && split.at(-1) === "") split.pop();
+    lines.push(...split);
+  }
+  return lines.some((line) => control.test(line)) ? { refused: "control" } : { lines };
 }

@@ -39,13 +39,28 @@ function timeInTask() {
 // page (resistCoreWasm): on a slow link a request of its own would cost a
 // round trip more than base64 adds. A page opened as a local file has it too.
 
+// An error that says why the core cannot start: "webAssembly", "blocked",
+// "fetch" or "other" (texts.js has what the player is told of each).
+const because = (why) => Object.assign(new Error(why), { why });
+
 function compile() {
   return new Promise((resolve) => {
     if (document.readyState !== "loading") resolve();
     else document.addEventListener("DOMContentLoaded", resolve, { once: true });
   }).then(() => {
-    if (typeof resistCoreWasm !== "string") throw new Error("core");
-    return WebAssembly.compile(Uint8Array.from(atob(resistCoreWasm), (c) => c.charCodeAt(0)));
+    // Cut short or damaged on its way, the module's script is not there (the
+    // policy refuses one whose hash no longer matches).
+    if (typeof resistCoreWasm !== "string") throw because("fetch");
+    let bytes;
+    try {
+      bytes = Uint8Array.from(atob(resistCoreWasm), (c) => c.charCodeAt(0));
+    } catch {
+      throw because("fetch");
+    }
+    // A browser that refuses to compile WebAssembly says so only here.
+    return WebAssembly.compile(bytes).catch(() => {
+      throw because("webAssembly");
+    });
   });
 }
 
@@ -55,7 +70,8 @@ const module = () => (compiled ??= compile());
 // --- The runs -----------------------------------------------------------------
 
 // The core's state: "loading" until the module is compiled, "starting" while a
-// run begins, "ready" once it has waited for its first input, or "failed".
+// run begins, "ready" once it has waited for its first input, or "failed"
+// (and then why, as `because` names it).
 let state = "loading";
 export const coreState = () => state;
 
@@ -71,7 +87,7 @@ function enter(next, error) {
 
 function failed(error) {
   current = null;
-  enter("failed", error);
+  enter("failed", error?.why ?? "other");
 }
 
 // Returns how many bytes the waiting read of the current run takes now, or
@@ -147,14 +163,20 @@ export function resume(run) {
 }
 
 // Loads the calculator, then starts its first run. `hears` is told of the
-// core: state(state, error) at each change of state, wrote(text) of its output,
+// core: state(state, why) at each change of state (why it failed), wrote(text) of its output,
 // waits() whenever a read waits for input, accepted(value, level) of each
 // value it accepts, and curve(levels, first, last), once, of every level from
 // its first value to its last.
 export function load(hears) {
   listener = hears;
+  // WebAssembly switched off in the browser's settings is not there at all.
+  if (typeof WebAssembly !== "object") {
+    failed(because("webAssembly"));
+    return;
+  }
+  // The core's loader refused: the page's own script ran, so another was blocked.
   if (typeof createResist !== "function") {
-    failed(new Error("core.js"));
+    failed(because("blocked"));
     return;
   }
   module().then(start, failed);

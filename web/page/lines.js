@@ -12,11 +12,19 @@ export function bounded(line) {
   return line.slice(0, encoder.encodeInto(line, lineRoom).read);
 }
 
-const waiting = [];  // { text, at }: a line with its line end, and how much of it was read
+// A Korean input method's full-width mode types digits and signs as their
+// full-width forms (U+FF10-FF19, U+FF0B, U+FF0D): the dialogue reads them as
+// the ASCII ones, one for one, and the view shows them as typed.
+const fullWidth = /[\uff10-\uff19\uff0b\uff0d]/g;
+const narrowed = (line) => line.replace(fullWidth, (c) => String.fromCharCode(c.charCodeAt(0) - 0xfee0));
+
+// { text, read, at }: a line with its line end, as typed and as the dialogue
+// reads it, of the same length, and how much of it was read.
+const waiting = [];
 
 // Puts `line` (bounded) at the end of the lines that wait.
 export function add(line) {
-  waiting.push({ text: line + "\n", at: 0 });
+  waiting.push({ text: line + "\n", read: narrowed(line) + "\n", at: 0 });
 }
 
 export const count = () => waiting.length;
@@ -42,7 +50,7 @@ export function take(bytes) {
   const line = waiting[0];
   if (!line) return null;
   const first = line.at === 0;
-  const { read, written } = encoder.encodeInto(line.text.slice(line.at), bytes);
+  const { read, written } = encoder.encodeInto(line.read.slice(line.at), bytes);
   line.at += read;
   if (line.at === line.text.length) waiting.shift();
   return { written, echo: first ? line.text : "" };

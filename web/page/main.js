@@ -12,6 +12,7 @@ import * as lines from "./lines.js";
 import * as plot from "./plot.js";
 import * as session from "./session.js";
 import { note } from "./status.js";
+import * as texts from "./texts.js";
 import { offerInstall } from "./updates.js";
 import * as view from "./view.js";
 
@@ -34,8 +35,7 @@ function deliver() {
 
 // Says what the page waits for, while the calculator is on its way.
 function showLoading() {
-  const waiting = lines.count() === 0 ? "" : ` 입력한 ${lines.count()}줄은 준비되면 차례로 처리합니다.`;
-  note("core", "계산기를 불러오는 중입니다…" + waiting);
+  note("core", texts.loading + (lines.count() === 0 ? "" : texts.linesWaiting(lines.count())));
 }
 
 let marked = null;  // the value the current run accepted last, and its level
@@ -76,8 +76,13 @@ const describePrompt = () => {
 };
 for (const type of ["focus", "blur"]) entry.addEventListener(type, describePrompt);
 
+// A calculator that cannot start takes no lines: the input goes with it.
+function disableInput() {
+  for (const id of ["entry", "submit", "sign", "restart"]) document.getElementById(id).disabled = true;
+}
+
 const hears = {
-  state(state, error) {
+  state(state, why) {
     consoleView.dataset.core = state;
     if (state === "starting" && prewritten === null) {
       view.clearView();
@@ -85,7 +90,8 @@ const hears = {
     } else if (state === "ready") {
       note("core", null);
     } else if (state === "failed") {
-      note("core", `계산기를 불러오지 못했습니다 (${error.message ?? error}). 페이지를 새로 고쳐 보세요.`);
+      note("core", texts.cannotStart[why]);
+      disableInput();
     }
   },
   wrote(text) {
@@ -110,6 +116,27 @@ const hears = {
 
 // The lines of this run, which the tab keeps, for an undo of a restart too.
 let runLines = [];
+// Each run's number, which the entries of the tab's history that show it carry,
+// so that Back to one finds the run that a link ended.
+let runId = 0;
+
+// Where the tab cannot keep the run and the address no longer carries it, a
+// reload would lose it: the page says so once, while there is time to copy it.
+let lossTold = false;
+function tellOfLoss() {
+  const why = session.notKept(runLines);
+  if (lossTold || why === null || address.carries()) return;
+  lossTold = true;
+  note("loss", texts.wontKeep[why], { ...texts.copyDialogue, run: copyDialogue });
+}
+session.onFailure(tellOfLoss);
+
+function copyDialogue() {
+  const text = view.shownText();
+  const said = (copied) => note("loss", copied ? texts.copied : texts.notCopied);
+  if (navigator.clipboard?.writeText) navigator.clipboard.writeText(text).then(() => said(true), () => said(false));
+  else said(view.copyAll());
+}
 
 // Enters `line`; the address carries it too, unless it holds it already. The
 // notes of an offer to undo and of a copy kept offline have been read by then.
@@ -120,7 +147,9 @@ function enter(line, carried = true) {
   lines.remember(kept);
   if (carried) address.carry(kept);
   lines.add(kept);
+  tellOfLoss();
   note("offline", null);
+  note("link", null);
   if (ended) {
     ended = null;
     note("undo", null);
@@ -139,6 +168,8 @@ const loaded = () => core.coreState() === "starting" || core.coreState() === "re
 function startWith(replayed, held = false) {
   lines.clear();
   runLines = [];
+  runId += 1;
+  address.mark(runId);
   session.keep(runLines);
   if (held) address.adopt(replayed);
   else address.restart();
@@ -165,18 +196,26 @@ document.getElementById("sign").addEventListener("click", () => {
 // A restart can be undone, at once, however long the run it ended: that run is
 // kept as it stands (the core's run, what the view shows, the lines still to
 // be read) until the next line is entered, and taken up again.
+// So is a link opened over it, whose run starts in the tab's new entry.
 let ended = null;
-document.getElementById("restart").addEventListener("click", () => {
-  if (!loaded()) return;
+
+// Ends the run that stands, by `start`, which starts the next one; where it had
+// lines, keeps it to be undone, offered with the note `said` and `offer`.
+function endRun(start, said, offer) {
   const shown = view.detach();
-  const run = { lines: runLines, waiting: lines.detach(), shown, marked };
+  const run = { id: runId, lines: runLines, waiting: lines.detach(), shown, marked };
   describeNext = true;
-  run.core = startWith([]);
+  run.core = start();
   marked = null;
   if (run.lines.length > 0) {
     ended = run;
-    note("undo", "새로 시작했습니다.", { label: "되돌리기", does: "새로 시작하기 전의 대화로 돌아갑니다.", run: undo });
+    note("undo", said, { ...offer, run: undo });
   }
+}
+
+document.getElementById("restart").addEventListener("click", () => {
+  if (!loaded()) return;
+  endRun(() => startWith([]), texts.restarted, texts.undoRestart);
   entry.focus();
 });
 
@@ -184,6 +223,8 @@ function undo() {
   const run = ended;
   ended = null;
   note("undo", null);
+  runId = run.id;
+  address.mark(runId);
   runLines = run.lines;
   session.keep(runLines);
   address.adopt(runLines);
@@ -196,11 +237,25 @@ function undo() {
   core.resume(run.core);
 }
 
-// Another link of the page's opened in it starts its dialogue; any other
-// fragment is the browser's.
+// Another link of the page's opened in it starts its dialogue, and Back to the
+// entry of the run it ended takes that up again, as an undo does; a link that
+// cannot be followed says why, and the address goes on carrying the run. Any
+// other fragment is the browser's.
 window.addEventListener("hashchange", () => {
-  const linked = address.linkedLines();
-  if (linked !== null) startWith(linked, true);
+  if (ended !== null && address.markedRun() === ended.id) {
+    undo();
+    return;
+  }
+  const opened = address.link();
+  if (opened === null) return;
+  if (opened.refused) {
+    note("link", texts.linkRefused[opened.refused]);
+    address.adopt(runLines, true);
+  } else if (loaded()) {
+    endRun(() => startWith(opened.lines, true), texts.linkOpened, texts.undoLink);
+  } else {
+    startWith(opened.lines, true);
+  }
 });
 
 // Arrow up and down recall the lines entered before, as a shell does.
@@ -212,17 +267,20 @@ entry.addEventListener("keydown", (event) => {
 
 // The run the tab kept comes first (at a reload, whatever the address held of
 // it), or a link's lines, which the address holds already; then what was typed
-// before this script ran. A link of the page's that carries none (one too long)
-// is cleared.
-const linked = address.linkedLines();
+// before this script ran. A link that cannot be followed says why, and is
+// cleared.
+const opened = address.link();
+const linked = opened?.lines ?? null;
 const kept = session.kept();
 const replayed = kept && (linked === null || address.holdsPartOf(kept)) ? kept : linked;
+address.mark(runId);
 if (replayed?.length > 0) {
-  address.adopt(replayed);
+  address.adopt(replayed, Boolean(opened?.refused));
   for (const line of replayed) enter(line, false);
-} else if (linked?.length === 0) {
-  address.restart();
+} else if (opened?.refused) {
+  address.restart(true);
 }
+if (opened?.refused) note("link", texts.linkRefused[opened.refused]);
 resistIntake((line) => {
   view.follow();
   enter(line);

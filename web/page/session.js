@@ -12,6 +12,8 @@ const partLines = 10_000;
 let run = null;      // the run to keep
 let written = 0;     // of its parts, how many are kept whole
 let tooLong = null;  // a run that the storage could not hold
+let why = null;      // and why: "refused" (no storage at all) or "full"
+let failed = () => {};
 let timer = null;
 
 // How many parts the storage holds now.
@@ -30,8 +32,10 @@ function save() {
     sessionStorage.setItem(key, String(parts));
     for (let k = parts; k < before; ++k) sessionStorage.removeItem(`${key} ${k}`);
     written = parts;
-  } catch {
-    // No storage here (a private window that allows none), or not enough.
+  } catch (error) {
+    // No storage here (a private window that allows none, site data blocked),
+    // or not enough.
+    why = error?.name === "QuotaExceededError" || error?.name === "NS_ERROR_DOM_QUOTA_REACHED" ? "full" : "refused";
     try {
       for (let k = 0; k <= Math.max(stored(), written); ++k) sessionStorage.removeItem(`${key} ${k}`);
       sessionStorage.removeItem(key);
@@ -40,7 +44,17 @@ function save() {
     }
     tooLong = run;
     run = null;
+    failed();
   }
+}
+
+// Returns why the tab cannot keep `lines` ("refused" or "full"), or null while
+// it can, as far as it has tried.
+export const notKept = (lines) => (lines === tooLong ? why : null);
+
+// Has `tell` told whenever the tab could not keep a run.
+export function onFailure(tell) {
+  failed = tell;
 }
 
 // Keeps `lines`, the lines of the run that the tab shows, as they grow.

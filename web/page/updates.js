@@ -3,10 +3,12 @@
 // worker installs beside the old one and waits for the player: a page that has
 // not been touched takes it at once, by a reload, once it has answered every
 // line it was given (a link's, say); a page in use says that a new version is
-// ready and takes it when asked, or at the next open. The tab keeps its
-// dialogue across the reload (session.js). Opened as a local file, the page
-// has neither, and needs neither.
+// ready and takes it when asked, or at the next open. A page left open asks
+// for a new build by itself too. The tab keeps its dialogue across the reload
+// (session.js). Opened as a local file, the page has neither, and needs
+// neither.
 import { note } from "./status.js";
+import * as texts from "./texts.js";
 
 // Whether the player has touched the page at all: a tap, a click, a key.
 let touched = false;
@@ -30,8 +32,7 @@ function takeUp(worker) {
 // A new build's worker has installed and waits while this page runs the old one.
 function offer(worker) {
   if (touched) {
-    note("update", "새 버전이 준비되었습니다.",
-         { label: "새 버전으로 시작", does: "지금까지의 대화를 그대로 두고 새 버전으로 바꿉니다.", run: () => takeUp(worker) });
+    note("update", texts.newVersion, { ...texts.startNewVersion, run: () => takeUp(worker) });
   } else if (busy()) {
     setTimeout(() => offer(worker), 250);
   } else {
@@ -56,6 +57,29 @@ function watch(registration) {
   registration.addEventListener("updatefound", () => track(registration.installing));
 }
 
+// A browser looks for a new worker only at a navigation (and at the worker's
+// own events, which this one has few of), so a page left open asks too: once
+// every `checkEvery` ms while it is in sight (the build fills it in), and when
+// it comes into sight again, at most once a minute. Each asks the host for
+// sw.js alone, which a host answers from its "no-cache" with a 304.
+const checkEvery = Number(document.documentElement.dataset.updateSeconds) * 1000;
+const seenAgain = 60_000;
+function checkWhileOpen(registration) {
+  let checked = performance.now();
+  const check = () => {
+    checked = performance.now();
+    registration.update().catch(() => {});
+  };
+  if (checkEvery > 0) {
+    setInterval(() => {
+      if (document.visibilityState === "visible" && navigator.onLine !== false) check();
+    }, checkEvery);
+  }
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "visible" && performance.now() - checked >= seenAgain) check();
+  });
+}
+
 // Offers the manifest and the worker; `working()` says whether the page still
 // works through lines it was given, which an update waits for.
 export function offerInstall(working) {
@@ -76,7 +100,7 @@ export function offerInstall(working) {
       location.reload();
     } else if (firstVisit) {
       firstVisit = false;
-      note("offline", "이제 인터넷에 연결되지 않아도 이 계산기가 열립니다.");
+      note("offline", texts.opensOffline);
     }
   });
   // Once the page has what it needs: the worker keeps every file, from the
@@ -84,6 +108,9 @@ export function offerInstall(working) {
   // nothing. Its update check asks
   // the host, past the HTTP cache, in every engine (WebKit took the cache's).
   window.addEventListener("load", () => {
-    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then(watch, () => {});
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then((registration) => {
+      watch(registration);
+      checkWhileOpen(registration);
+    }, () => {});
   });
 }

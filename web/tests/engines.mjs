@@ -172,12 +172,21 @@ async function playwrightPage(raw, context, url, options, close) {
 const firefoxEngine = {
   name: "firefox",
   async launch() {
-    const browser = await puppeteer.launch({
-      browser: "firefox", headless: true,
-      executablePath: installed("FIREFOX", ["firefox-esr", "firefox"], "Firefox"),
+    const launch = (prefs = {}) => puppeteer.launch({
+      browser: "firefox", headless: true, executablePath: installed("FIREFOX", ["firefox-esr", "firefox"], "Firefox"),
+      extraPrefsFirefox: prefs,
     });
+    const browser = await launch();
     return {
       async open(url, options = {}, context = null) {
+        // JavaScript is off for a whole browser, which its page's close ends.
+        if (options.javaScript === false && context === null) {
+          const without = await launch({ "javascript.enabled": false });
+          const page = await this.open(url, { ...options, javaScript: true }, await without.createBrowserContext());
+          const close = page.close;
+          page.close = () => close().finally(() => without.close());
+          return page;
+        }
         const own = context === null;
         context ??= await browser.createBrowserContext();
         const raw = await context.newPage();
@@ -277,7 +286,8 @@ const webkitEngine = {
     return {
       // Each page is a session of its own: a new MiniBrowser with nothing stored.
       async open(url, options = {}) {
-        const args = ["--automation", ...(options.colorScheme === "dark" ? ["--dark-mode"] : [])];
+        const args = ["--automation", ...(options.colorScheme === "dark" ? ["--dark-mode"] : []),
+                      ...(options.javaScript === false ? ["--enable-javascript=false"] : [])];
         // WebKitWebDriver waits for good for a browser that never comes up.
         const session = await within(sessionStart, "MiniBrowser to start", new Builder().usingServer(server)
           .withCapabilities({

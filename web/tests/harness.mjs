@@ -3,6 +3,7 @@
 // shows for the same typing, and the steps of a dialogue at the page, in any
 // of the engines of engines.mjs.
 import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join } from "node:path";
@@ -75,6 +76,15 @@ function bytesCarrying(body, coding, plain) {
     if (decoded(body.subarray(0, bytes)) >= plain) return bytes;
   }
   return body.length;
+}
+
+// index.html's `text` with `script` run before every script of the page's,
+// admitted by its hash in the page's policy: as a browser's settings or an
+// extension make the page find no WebAssembly, or storage refused.
+export function withScriptFirst(text, script) {
+  const hash = createHash("sha256").update(script).digest("base64");
+  const policy = text.replace("script-src ", `script-src 'sha256-${hash}' `);
+  return policy.replace('<meta name="viewport"', `<script>${script}</script><meta name="viewport"`);
 }
 
 // Sends `body` on `response` at once, ending it when `last`.

@@ -6,8 +6,10 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, copyToClipboard, openCalculator, ready, serve, servedForTests, slowLink, submitAll, terminal,
-         terminalSteps, typeLine, view } from "./harness.mjs";
+import { join } from "node:path";
+
+import { answered, clipboardText, copyToClipboard, openCalculator, ready, serve, servedForTests, shots, slowLink,
+         submitAll, terminal, terminalSteps, texts, typeLine, view, withScriptFirst } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -70,26 +72,42 @@ eachEngine((engine, shared) => {
       assert.doesNotMatch(await status(), /불러오는 중|입력한 2줄/);
     });
 
-    test("a core that cannot be loaded is said so in the status line", async (t) => {
-      // A host that damaged the module: the policy refuses the script that
-      // no longer matches its hash.
-      const broken = await serve({
-        rewrite: (name, text) => (name === "index.html" ? text.replace("var resistCoreWasm=", "var damaged=") : text),
+    // Each way the calculator cannot start, with what the player can do about
+    // it, in Korean: WebAssembly turned off (as hardened settings do), the
+    // core's loader or the page's own script refused (by its hash, as a
+    // blocker refuses a script), the module damaged on its way (the policy
+    // refuses its script).
+    for (const [why, rewrite, said] of [
+      ["WebAssembly off", (text) => withScriptFirst(text, "delete window.WebAssembly;"),
+       /WebAssembly가 꺼져 있어.*설정에서 WebAssembly를 허용하거나 다른 브라우저로 열어 주세요/],
+      ["a script blocked", (text) => text.replace("var createResist=", "var createResisted="),
+       /스크립트를 막았습니다.*스크립트를 허용한 뒤 새로 고쳐 주세요/],
+      ["the page's own script blocked", (text) => text.replace("링크가 깨져 있어", "링크가 깨진"),
+       /스크립트를 막았습니다.*스크립트를 허용한 뒤 새로 고쳐 주세요/],
+      ["the module damaged", (text) => text.replace("var resistCoreWasm=", "var damaged="),
+       /온전히 받지 못했습니다.*연결을 확인한 뒤 페이지를 새로 고쳐 주세요/],
+    ]) {
+      test(`a core that cannot start says why and what to do, and the input goes (${why})`, async (t) => {
+        const broken = await serve({ rewrite: (name, text) => (name === "index.html" ? rewrite(text) : text) });
+        t.after(() => broken.close());
+        const page = await calculator(t, shared, { until: "commit" }, broken);
+        await page.waitFor(() => document.getElementById("console")?.dataset.core === "failed");
+        const status = () => page.evaluate(() => {
+          const line = document.getElementById("status");
+          return { text: line.textContent, role: line.getAttribute("role"), shown: line.checkVisibility(),
+                   disabled: ["entry", "submit"].map((id) => document.getElementById(id).disabled) };
+        });
+        const failed = await status();
+        assert.match(failed.text, said);
+        assert.doesNotMatch(failed.text, /[A-Za-z]+Error|not defined|core\.js/, "no exception in the note");
+        assert.deepEqual([failed.role, failed.shown, failed.disabled], ["status", true, [true, true]]);
+        // Typing goes nowhere, and nothing says that it waits.
+        await page.type("100");
+        await page.press("Enter");
+        assert.deepEqual(await status(), failed);
+        assert.equal(await page.evaluate(() => document.getElementById("entry").value), "");
       });
-      t.after(() => broken.close());
-      const page = await calculator(t, shared, { until: "commit" }, broken);
-      await page.waitFor(() => document.getElementById("console")?.dataset.core === "failed");
-      const status = () => page.evaluate(() => {
-        const line = document.getElementById("status");
-        return { text: line.textContent, role: line.getAttribute("role"), shown: line.checkVisibility() };
-      });
-      const failed = await status();
-      assert.match(failed.text, /계산기를 불러오지 못했습니다.*새로 고쳐/);
-      assert.deepEqual([failed.role, failed.shown], ["status", true]);
-      // A line entered then is not said to wait for a core that will not come.
-      await typeLine(page, "100", 0);
-      assert.deepEqual(await status(), failed);
-    });
+    }
   });
 
   describe("focus", () => {
@@ -116,6 +134,53 @@ eachEngine((engine, shared) => {
       const selected = await page.evaluate(() => window.getSelection().toString());
       assert.ok(selected.length > 10 && (await terminal([])).startsWith(selected), JSON.stringify(selected));
       assert.notEqual(await focused(page), "entry");
+    });
+
+    test("keys typed at the console view go to the input, and Enter enters its line", async (t) => {
+      const page = await calculator(t, shared);
+      // There by the keyboard, as a person gets there: past 새로 시작.
+      const toView = async () => {
+        await page.focus("#entry");
+        await page.press("Shift+Tab");
+        await page.press("Shift+Tab");
+        assert.equal(await focused(page), "console");
+      };
+      await toView();
+      await page.type("10");
+      assert.deepEqual(await page.evaluate(() => [document.getElementById("entry").value, document.activeElement.id]),
+                       ["10", "entry"]);
+      await toView();
+      await page.type("0");
+      await toView();
+      await page.press("Enter");
+      const expected = await terminal(["100"]);
+      await answered(page, expected.length);
+      assert.equal(await view(page), expected);
+      assert.equal(await focused(page), "entry");
+    });
+
+    // 400% of a 1280 x 1024 window leaves 320 x 256 CSS pixels.
+    test("at 400% zoom the input is in sight when it has the focus, at open and from the view", async (t) => {
+      const page = await calculator(t, shared, { width: 320, height: 256 });
+      const inSight = () => page.evaluate(() => {
+        const box = document.getElementById("entry").getBoundingClientRect();
+        return { focused: document.activeElement.id, top: Math.round(box.top), bottom: Math.round(box.bottom),
+                 height: window.innerHeight };
+      });
+      const check = async (when) => {
+        const seen = await inSight();
+        assert.ok(seen.focused === "entry" && seen.top >= 0 && seen.bottom <= seen.height,
+                  `${when}: ${JSON.stringify(seen)}`);
+      };
+      await check("at open");
+      await page.screenshot(join(shots, `zoom-400-${engine.name}.png`), { fullPage: false });
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await page.click("#console");
+      await check("after a click in the view");
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await page.focus("#console");
+      await page.type("5");
+      await check("after a key typed at the view");
     });
 
     test("the input keeps the focus when 입력 is clicked", async (t) => {
@@ -173,6 +238,28 @@ eachEngine((engine, shared) => {
       assert.equal(await typed(), "1");
     });
 
+    // A Korean input method's full-width mode types ０-９, ＋ and －.
+    test("full-width digits and signs, typed or pasted, are read as ASCII and shown as typed", async (t) => {
+      const page = await calculator(t, shared);
+      const typed = ["１００", "＋１０", "－３０", "１２ａ"];
+      const read = ["100", "+10", "-30", "12ａ"];
+      // The terminal's screens for the ASCII lines, with each echo as typed.
+      const steps = await terminalSteps(read);
+      let expected = steps[0];
+      const screens = [];
+      for (let k = 0; k < typed.length; ++k) {
+        expected += typed[k] + "\n" + steps[k + 1].slice(steps[k].length + read[k].length + 1);
+        screens.push(expected);
+      }
+      await typeLine(page, typed[0], screens[0].length);
+      assert.equal(await view(page), screens[0], "１００ typed");
+      await paste(page, `${typed[1]}\n${typed[2]}\n`);
+      await answered(page, screens[2].length);
+      assert.equal(await view(page), screens[2], "＋１０ and －３０ pasted");
+      await typeLine(page, typed[3], screens[3].length);
+      assert.equal(await view(page), screens[3], "only digits and signs are read as ASCII");
+    });
+
     test("what the clipboard holds is what a paste enters", async (t) => {
       // The test's own copy, checked once: the clipboard round trip is exact.
       const page = await calculator(t, shared);
@@ -223,11 +310,37 @@ eachEngine((engine, shared) => {
       await answered(page, steps[4].length);
       assert.equal(await view(page), steps[4]);
     });
+    // With JavaScript off (each engine's own setting) the page can only explain
+    // itself: nothing may look as if it would answer.
+    test("without JavaScript the page explains itself and says that it needs it, with no prompt, input or curve",
+         async (t) => {
+      const page = await shared.browser.open(server.origin + "/", { javaScript: false });
+      t.after(() => page.close());
+      const seen = await page.evaluate(() => {
+        const shown = (selector) => document.querySelector(selector)?.checkVisibility() ?? false;
+        return {
+          ran: document.documentElement.classList.contains("live"),
+          shown: ["header p", ".noscript", ".explain", "#console", "#status", "#entry", "#scrollback-note", "#plot"]
+            .filter(shown),
+          note: document.querySelector(".noscript")?.textContent,
+          text: document.body.innerText,
+        };
+      });
+      assert.equal(seen.ran, false, "the page's scripts did not run");
+      // The explanation, the note and how to read the answers; no view with a
+      // prompt that reads nothing, no loading line that never ends, no input,
+      // no hint of keys that do nothing, no empty curve.
+      assert.deepEqual(seen.shown, ["header p", ".noscript", ".explain"]);
+      assert.match(seen.note, /JavaScript를 켜 주세요/);
+      // What the dialogue shows first, and its prompt, as the page comes with them.
+      for (const line of texts.intro.split("\n")) assert.ok(!seen.text.includes(line), `"${line}" shows`);
+      await page.screenshot(join(shots, `no-javascript-${engine.name}.png`));
+    });
   });
 });
 
-// What only Chromium's driver can do: a tap on a phone's screen, an input
-// method's composition (CDP), and a page with JavaScript turned off.
+// What only Chromium's driver can do: a tap on a phone's screen and an input
+// method's composition (CDP).
 eachEngine((engine, shared) => {
   test("the input keeps the focus when 입력 is tapped on a phone", async (t) => {
     const page = await calculator(t, shared, { width: 360, height: 740, mobile: true });
@@ -276,12 +389,4 @@ eachEngine((engine, shared) => {
     assert.equal(await view(page), expected);
   });
 
-  test("without JavaScript the page says that it needs it, and shows no input", async (t) => {
-    const page = await shared.browser.open(server.origin + "/", { javaScript: false });
-    t.after(() => page.close());
-    assert.match(await page.raw.locator(".noscript").textContent(), /JavaScript/);
-    assert.equal(await page.raw.locator(".noscript").isVisible(), true);
-    assert.equal(await page.raw.locator("#status").isVisible(), false, "no loading line that never ends");
-    assert.equal(await page.raw.locator("#entry").isVisible(), false, "no input that takes nothing");
-  });
 }, { only: ["chromium"] });

@@ -46,15 +46,19 @@ async function installed(t, shared, options = {}, path = "/") {
 
 // A copy of the built page in a folder of its own, without the compressed twins,
 // which would outlive a change to the files they were made from; `heading`, if
-// given, makes it another build, with its own worker.
-function copyOfSite(t, heading = null) {
+// given, makes it another build, with its own worker, and so does
+// `updateSeconds`, how often the page left open asks for a new build.
+function copyOfSite(t, heading = null, updateSeconds = null) {
   const folder = mkdtempSync(join(tmpdir(), "resist-site-"));
   t.after(() => rmSync(folder, { recursive: true, force: true }));
   cpSync(site, folder, { recursive: true });
   for (const name of readdirSync(folder)) if (/\.(gz|br)$/.test(name)) rmSync(join(folder, name));
-  if (heading) {
+  if (heading || updateSeconds) {
     const index = join(folder, "index.html");
-    writeFileSync(index, readFileSync(index, "utf8").replace("<h1>상태이상내성 계산기</h1>", `<h1>${heading}</h1>`));
+    let text = readFileSync(index, "utf8");
+    if (heading) text = text.replace("<h1>상태이상내성 계산기</h1>", `<h1>${heading}</h1>`);
+    if (updateSeconds) text = text.replace(/data-update-seconds="\d+"/, `data-update-seconds="${updateSeconds}"`);
+    writeFileSync(index, text);
     const source = fileURLToPath(new URL("..", import.meta.url));
     execFileSync(process.env.CMAKE_COMMAND ?? "cmake", [
       `-DTEMPLATE=${join(source, "sw.js")}`, `-DSITE=${folder}`, `-DOUTPUT=${join(folder, "sw.js")}`,
@@ -306,6 +310,24 @@ eachEngine((engine, shared) => {
       folder = next;
       await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
       await page.waitFor(() => document.querySelector("h1")?.textContent === "새 빌드", undefined, 20_000);
+    });
+
+    // The page left open asks for a new build by itself, here every 3 s (the
+    // build's fact says how often), and finds it; the test asks nothing.
+    test("a page left open finds a new build by itself within its interval", async (t) => {
+      const checkEvery = 3;
+      const [old, next] = [copyOfSite(t, null, checkEvery), copyOfSite(t, "새 빌드", checkEvery)];
+      let folder = old;
+      const { page, server } = await installed(t, shared, { folder: () => folder });
+      await typeLine(page, "100", (await terminal(["100"])).length);
+      const asked = server.requested["sw.js"];
+      folder = next;
+      const deployed = Date.now();
+      await page.waitFor(() => /새 버전이 준비/.test(document.getElementById("status").textContent), undefined,
+                         checkEvery * 1000 + 10_000);
+      assert.ok(server.requested["sw.js"] > asked, "the page asked the host for the worker");
+      assert.ok(Date.now() - deployed < checkEvery * 1000 + 10_000);
+      assert.equal(await heading(page), "상태이상내성 계산기", "no reload under the player");
     });
 
     // A new build comes while the page is open, or while it loads, with digits

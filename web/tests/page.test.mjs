@@ -11,7 +11,8 @@ import { pathToFileURL } from "node:url";
 
 import { eachEngine } from "./engines.mjs";
 import { answered, clipboardText, facts, openCalculator, pageFiles, piped, prompts, ready, scrolledToEnd, servedForTests, shots,
-         serve, site, submitAll, terminal, terminalSteps, texts, typeAndCompare, typeLine, view, workedLines } from "./harness.mjs";
+         serve, site, submitAll, terminal, terminalSteps, texts, typeAndCompare, typeLine, view, withScriptFirst,
+         workedLines } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -462,6 +463,126 @@ eachEngine((engine, shared) => {
       await answered(page, (await terminal(lines)).length);
       assert.equal(await view(page), await terminal(lines));
     });
+
+    // A link's text is lines, as a paste's is; one that cannot be followed
+    // opens the calculator afresh, saying why, and leaves the address clear.
+    const statusText = (page) => page.evaluate(() => document.getElementById("status").textContent);
+    for (const [what, fragment, lines, address, said] of [
+      ["a line feed splits a line", "#lines=100%0A5", ["100", "5"], "#lines=100,5", null],
+      ["a carriage return too, and one at the end ends its line", "#lines=100%0D5%0D%0A,10", ["100", "5", "10"],
+       "#lines=100,5,10", null],
+      ["a NUL is refused", "#lines=%00100", [], "", /입력할 수 없는 문자가 들어 있어/],
+      ["a tab is refused", "#lines=100%09", [], "", /입력할 수 없는 문자가 들어 있어/],
+      ["a malformed escape", "#lines=%ZZ", [], "", /링크가 깨져 있어/],
+      ["3,000 nines", "#lines=" + "9".repeat(3000), [], "", /링크가 너무 길어/],
+      ["a 2,206-character link of 1.0", "#" + Array(1103).fill("5").join(","), [], "", /링크가 너무 길어/],
+      ["a fragment that names nothing of the page's", "#no-such-part", [], "", /이 계산기의 링크가 아니어서/],
+    ]) {
+      test(`a link's lines are lines: ${what}`, async (t) => {
+        const page = await calculator(t, shared, {}, "/" + fragment);
+        const expected = await terminal(lines);
+        await answered(page, expected.length);
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        assert.equal(await view(page), expected);
+        assert.equal(await hashOf(page, address), address);
+        // The status line may say by now that the page opens offline, too.
+        const status = await statusText(page);
+        if (!said) {
+          assert.doesNotMatch(status, /링크/);
+          return;
+        }
+        assert.match(status, said);
+        // The note goes with the next line entered.
+        await typeLine(page, "100", (await terminal(["100"])).length);
+        assert.doesNotMatch(await statusText(page), /링크/);
+      });
+    }
+
+    test("a link opened over a run that the address cannot carry can be undone, and Back returns to it",
+         async (t) => {
+      const page = await calculator(t, shared);
+      const lines = ["100", ...Array.from({ length: 1100 }, (_, k) => (k % 2 ? "-1" : "1"))];
+      const expected = await terminal(lines);
+      await submitAll(page, lines);
+      await answered(page, expected.length, 30_000);
+      assert.equal(await view(page), expected);
+      assert.equal(await hashOf(page, ""), "", "the address carries none of the 1,101 entries");
+      const shows = (length) => page.waitFor((n) => document.getElementById("transcript").textContent.length === n,
+                                             length, 10_000).catch(() => {});
+      const openLink = async () => {
+        await page.evaluate(() => {
+          location.hash = "#lines=200";
+        });
+        const linked = await terminal(["200"]);
+        await shows(linked.length);
+        assert.equal(await view(page), linked);
+        assert.match(await statusText(page), /링크의 대화를 열었습니다. 되돌리기 버튼으로 링크를 열기 전의 대화로/);
+      };
+      await openLink();
+      await page.click("#status .status-action");
+      await shows(expected.length);
+      assert.equal(await view(page), expected, "undone by the button");
+      assert.equal(await hashOf(page, "", 3000), "", "the address carries none of them again");
+      await openLink();
+      await page.back();
+      await shows(expected.length);
+      assert.equal(await view(page), expected, "after Back");
+      assert.doesNotMatch(await statusText(page), /되돌리기/);
+      const more = await terminal([...lines, "1"]);
+      await typeLine(page, "1", more.length);
+      assert.equal(await view(page), more, "the run goes on");
+    });
+
+    // Storage refused, as a browser that blocks site data (or a private window
+    // that allows none) has it; or full, here past 2,000 characters a record.
+    const refused = 'Object.defineProperty(window, "sessionStorage", { get() { ' +
+      'throw new DOMException("The operation is insecure.", "SecurityError"); } });';
+    const full = "const own = Storage.prototype.setItem; Storage.prototype.setItem = function (key, value) { " +
+      'if (String(value).length > 2000) throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); ' +
+      "return own.call(this, key, value); };";
+    for (const [storage, script, said] of [
+      ["refused", refused, "브라우저가 저장을 막고 있어, 페이지를"],
+      ["full", full, "대화가 너무 길어 저장하지 못했습니다. 페이지를"],
+    ]) {
+      test(`with storage ${storage}, the page says before a reload would lose the dialogue, once, and copies it`,
+           async (t) => {
+        const host = await serve({ rewrite: (name, text) => (name === "index.html" ? withScriptFirst(text, script) : text) });
+        t.after(() => host.close());
+        const page = await openCalculator(t, shared.browser, host.origin + "/");
+        const notes = () => page.evaluate(() => [...document.querySelectorAll("#status .status-note")]
+          .map((note) => note.textContent).filter((text) => /사라집니다/.test(text)));
+        // While the address carries the dialogue, a reload brings it back.
+        const first = ["100", "10", ...Array(20).fill("5")];
+        await submitAll(page, first);
+        await answered(page, (await terminal(first)).length);
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        assert.deepEqual(await notes(), [], "a note while nothing would be lost");
+        // Each time the note comes, as a screen reader hears it come.
+        await page.evaluate(() => {
+          window.told = 0;
+          new MutationObserver((records) => {
+            for (const record of records) {
+              window.told += [...record.addedNodes].filter((node) => /사라집니다/.test(node.textContent)).length;
+            }
+          }).observe(document.getElementById("status"), { childList: true });
+        });
+        const lines = [...first, ...Array(1180).fill("5")];
+        const expected = await terminal(lines);
+        await submitAll(page, lines.slice(first.length));
+        await page.waitFor(() => /사라집니다/.test(document.getElementById("status").textContent), undefined, 10_000)
+          .catch(() => {});
+        assert.deepEqual(await notes(), [`${said} 새로 고치거나 닫으면 지금까지의 대화가 사라집니다. ` +
+                                         "대화 복사 버튼으로 지금까지의 대화를 클립보드에 복사합니다. 대화 복사"]);
+        await answered(page, expected.length, 20_000);
+        await typeLine(page, "5", (await terminal([...lines, "5"])).length);
+        assert.equal(await page.evaluate(() => window.told), 1, "said once");
+        await page.click("#status .status-action");
+        await page.waitFor(() => /복사했습니다/.test(document.getElementById("status").textContent), undefined, 5000)
+          .catch(() => {});
+        assert.match(await statusText(page), /대화를 클립보드에 복사했습니다/);
+        assert.equal(await clipboardText(page), await terminal([...lines, "5"]));
+      });
+    }
 
     test("a link of 1.0 enters its lines, and the address then takes the page's own form", async (t) => {
       const page = await calculator(t, shared, {}, "/#100,10,-5");
