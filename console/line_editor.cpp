@@ -208,7 +208,9 @@ void draw(drawing& drawn, const std::vector<glyph>& prompt, const line_edit& edi
   placed at = after_rows(places, top, last);
   if (at.column >= drawn.size.columns) at.column = drawn.size.columns - 1;
   if (cursor.row > at.row) {
-    out += "\r\n";
+    // After a full row: a blank wraps to the next one as the line would, so
+    // that a terminal that rewraps its lines keeps the two rows one line.
+    out += " " + codes.back_to_line_start;
   } else {
     out += up(at.row - cursor.row) + codes.back_to_line_start;
   }
@@ -248,6 +250,10 @@ void resized(drawing& drawn, const std::vector<glyph>& prompt, const line_edit& 
   if (drawn.on_screen && fitted && fits) {
     drawn.top = 0;
     drawn.cursor_row = now[prompt.size() + edit.cursor].row;
+    // A cursor after the last character, where that now ends a row, is held
+    // at the end of that row (the blank that took it to the next is not there).
+    const bool at_a_row_end = now.back().column == 0 && now.back().row > 0 && then.back().column != 0;
+    if (edit.cursor == edit.line.size() && at_a_row_end) --drawn.cursor_row;
   } else if (drawn.on_screen) {
     write_waiting(STDOUT_FILENO, codes.clear_all);
     drawn.on_screen = false;
