@@ -156,82 +156,105 @@ struct drawing {
   screen_size size;
 };
 
-// Appends the characters of `glyphs` that stand on rows `first` to `last` (both
-// included) as the terminal is to get them, a Tab as the blanks it spans.
-void put_rows(std::string& out, const std::vector<glyph>& glyphs, const std::vector<placed>& places, std::size_t first,
-              std::size_t last) {
-  const auto from = std::lower_bound(places.begin(), places.end() - 1, first,
-                                     [](const placed& p, std::size_t row) { return p.row < row; });
-  for (auto at = from; at != places.end() - 1 && at->row <= last; ++at) {
-    const glyph& g = glyphs[static_cast<std::size_t>(at - places.begin())];
+// The prompt and the line, with where each of their characters stands on a
+// screen `columns` wide.
+struct laid_out {
+  std::vector<glyph> glyphs;
+  std::vector<placed> places;
+  // The cursor's place: after a line that ends at the right margin it stays
+  // there, as a terminal leaves it after the last column (until the next
+  // character wraps), not on the empty row below.
+  placed cursor;
+  std::size_t rows = 0;
+};
+
+laid_out lay_out_line(const std::vector<glyph>& prompt, const line_edit& edit, int columns) {
+  laid_out line;
+  line.glyphs = prompt;
+  line.glyphs.insert(line.glyphs.end(), edit.line.begin(), edit.line.end());
+  line.places = lay_out(line.glyphs, columns);
+  const placed end = line.places.back();
+  const bool ends_at_margin = end.column == 0 && end.row > 0;
+  line.rows = ends_at_margin ? end.row : end.row + 1;
+  line.cursor = line.places[prompt.size() + edit.cursor];
+  if (edit.cursor == edit.line.size() && ends_at_margin) line.cursor = {end.row - 1, columns, 0};
+  return line;
+}
+
+// Appends the characters of `line` that stand on rows `first` to `last` (both
+// included) as the terminal is to get them, over what was there: a Tab as the
+// blanks it spans, the rest of a row that a wide character left for the next
+// one cleared, and what is below the last character cleared just before it
+// (so that a last character at the margin leaves the cursor there, and the
+// screen is never cleared from its top left corner, which tmux keeps in its
+// history). Returns where the cursor is then.
+placed put_rows(std::string& out, const laid_out& line, std::size_t first, std::size_t last, int columns) {
+  out += codes.back_to_line_start;
+  const auto ends = line.places.end() - 1;
+  const auto from =
+      std::lower_bound(line.places.begin(), ends, first, [](const placed& p, std::size_t row) { return p.row < row; });
+  const auto to = std::upper_bound(from, ends, last, [](std::size_t row, const placed& p) { return row < p.row; });
+  placed at{first, 0, 0};
+  for (auto place = from; place != to; ++place) {
+    if (place->row != at.row && at.column < columns) out += codes.clear_to_line_end;
+    if (place + 1 == to) out += codes.clear_below;
+    const glyph& g = line.glyphs[static_cast<std::size_t>(place - line.places.begin())];
     if (g.wide == L'\t') {
-      out.append(static_cast<std::size_t>(at->width), ' ');
+      out.append(static_cast<std::size_t>(place->width), ' ');
     } else {
       out += g.bytes;
     }
+    at = {place->row, place->column + place->width, 0};
   }
-}
-
-// Where the terminal's cursor is after the characters on rows up to `last`
-// have been written: the row and column after the last of them, the column
-// held at the right margin where the row is full.
-placed after_rows(const std::vector<placed>& places, std::size_t first, std::size_t last) {
-  placed end{first, 0, 0};
-  for (auto at = places.rbegin() + 1; at != places.rend(); ++at) {
-    if (at->row <= last) {
-      if (at->row >= first) end = {at->row, at->column + at->width, 0};
-      break;
-    }
-  }
-  return end;
+  if (from == to) out += codes.clear_below;
+  return at;
 }
 
 // Draws the prompt and the line again from the top of what is drawn, the
 // cursor where it is in the line.
 void draw(drawing& drawn, const std::vector<glyph>& prompt, const line_edit& edit) {
-  std::vector<glyph> all = prompt;
-  all.insert(all.end(), edit.line.begin(), edit.line.end());
-  const std::vector<placed> places = lay_out(all, drawn.size.columns);
-  const std::size_t rows = places.back().row + 1;
-  const placed cursor = places[prompt.size() + edit.cursor];
+  const laid_out line = lay_out_line(prompt, edit, drawn.size.columns);
+  const placed cursor = line.cursor;
   const auto shown_rows = static_cast<std::size_t>(drawn.size.rows);
   std::size_t top = 0;
-  if (rows > shown_rows) {
-    top = std::min(drawn.on_screen ? drawn.top : rows, rows - shown_rows);
+  if (line.rows > shown_rows) {
+    top = std::min(drawn.on_screen ? drawn.top : line.rows, line.rows - shown_rows);
     top = std::clamp(top, cursor.row + 1 >= shown_rows ? cursor.row + 1 - shown_rows : 0, cursor.row);
   }
-  const std::size_t last = std::min(rows, top + shown_rows) - 1;
+  const std::size_t last = std::min(line.rows, top + shown_rows) - 1;
   std::string out;
   if (drawn.on_screen) out += up(drawn.cursor_row - drawn.top);
-  out += codes.back_to_line_start + codes.clear_below;
-  put_rows(out, all, places, top, last);
-  placed at = after_rows(places, top, last);
-  if (at.column >= drawn.size.columns) at.column = drawn.size.columns - 1;
-  if (cursor.row > at.row) {
-    // After a full row: a blank wraps to the next one as the line would, so
-    // that a terminal that rewraps its lines keeps the two rows one line.
-    out += " " + codes.back_to_line_start;
-  } else {
-    out += up(at.row - cursor.row) + codes.back_to_line_start;
+  const placed at = put_rows(out, line, top, last, drawn.size.columns);
+  if (at.row != cursor.row || at.column != cursor.column) {
+    out += up(at.row - cursor.row) + codes.back_to_line_start + right(cursor.column);
   }
-  out += right(cursor.column);
   write_waiting(STDOUT_FILENO, out);
   drawn = {true, top, cursor.row, drawn.size};
 }
 
-// Draws the prompt and the whole line from the top of what is drawn, as the
-// terminal would have echoed them, the cursor after them, and then `after`.
-void draw_whole(drawing& drawn, const std::vector<glyph>& prompt, const line_edit& edit, std::string_view after) {
-  std::vector<glyph> all = prompt;
-  all.insert(all.end(), edit.line.begin(), edit.line.end());
-  const std::vector<placed> places = lay_out(all, drawn.size.columns);
+// Writes `bytes` as far as the terminal takes them: where the program ends
+// by a signal, a terminal that has gone away is no failure of its own.
+void write_if_it_can(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n <= 0 && errno != EINTR) return;
+    if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Returns what draws the prompt and the whole line from the top of what is
+// drawn, as the terminal would have echoed them, the cursor after them, and
+// then `after`.
+std::string whole(drawing& drawn, const std::vector<glyph>& prompt, const line_edit& edit, std::string_view after) {
+  line_edit at_end = edit;
+  at_end.cursor = at_end.line.size();
+  const laid_out line = lay_out_line(prompt, at_end, drawn.size.columns);
   std::string out;
   if (drawn.on_screen) out += up(drawn.cursor_row - drawn.top);
-  out += codes.back_to_line_start + codes.clear_below;
-  put_rows(out, all, places, 0, places.back().row);
+  put_rows(out, line, 0, line.rows - 1, drawn.size.columns);
   out += after;
-  write_waiting(STDOUT_FILENO, out);
   drawn.on_screen = false;
+  return out;
 }
 
 // After a resize: terminals that rewrap their lines (tmux, VTE's, kitty,
@@ -241,19 +264,11 @@ void draw_whole(drawing& drawn, const std::vector<glyph>& prompt, const line_edi
 void resized(drawing& drawn, const std::vector<glyph>& prompt, const line_edit& edit) {
   const screen_size was = drawn.size;
   drawn.size = measure();
-  std::vector<glyph> all = prompt;
-  all.insert(all.end(), edit.line.begin(), edit.line.end());
-  const std::vector<placed> now = lay_out(all, drawn.size.columns);
-  const std::vector<placed> then = lay_out(all, was.columns);
-  const bool fitted = then.back().row < static_cast<std::size_t>(was.rows);
-  const bool fits = now.back().row < static_cast<std::size_t>(drawn.size.rows);
-  if (drawn.on_screen && fitted && fits) {
+  const bool fitted = lay_out_line(prompt, edit, was.columns).rows <= static_cast<std::size_t>(was.rows);
+  const laid_out now = lay_out_line(prompt, edit, drawn.size.columns);
+  if (drawn.on_screen && fitted && now.rows <= static_cast<std::size_t>(drawn.size.rows)) {
     drawn.top = 0;
-    drawn.cursor_row = now[prompt.size() + edit.cursor].row;
-    // A cursor after the last character, where that now ends a row, is held
-    // at the end of that row (the blank that took it to the next is not there).
-    const bool at_a_row_end = now.back().column == 0 && now.back().row > 0 && then.back().column != 0;
-    if (edit.cursor == edit.line.size() && at_a_row_end) --drawn.cursor_row;
+    drawn.cursor_row = now.cursor.row;
   } else if (drawn.on_screen) {
     write_waiting(STDOUT_FILENO, codes.clear_all);
     drawn.on_screen = false;
@@ -312,14 +327,14 @@ bool act_on_signals(drawing& drawn, const std::vector<glyph>& prompt, const line
   bool again = false;
   for (const int number : ending_signals) {
     if (!take_caught(number)) continue;
-    draw_whole(drawn, prompt, edit, "");
+    write_if_it_can(whole(drawn, prompt, edit, ""));
     give_back();
     signal(number, SIG_DFL);
     raise(number);
   }
   for (const int number : stopping_signals) {
     if (!take_caught(number)) continue;
-    draw_whole(drawn, prompt, edit, "");
+    write_if_it_can(whole(drawn, prompt, edit, ""));
     give_back();
     signal(number, SIG_DFL);
     raise(number);
@@ -392,7 +407,7 @@ std::string read_edited_line(std::string_view prompt_bytes) {
         return {};
       }
       if (result == edit_result::entered) {
-        draw_whole(drawn, prompt, edit, "\r\n");
+        write_waiting(STDOUT_FILENO, whole(drawn, prompt, edit, "\r\n"));
         give_back();
         std::string line = bytes_of(edit.line);
         remember(entered, line, RESIST_RECALLED_LINES);
@@ -401,7 +416,7 @@ std::string read_edited_line(std::string_view prompt_bytes) {
     }
     if (input_ended) {
       // The terminal hung up: a line half typed is read as it stands.
-      draw_whole(drawn, prompt, edit, edit.line.empty() ? "" : "\r\n");
+      write_if_it_can(whole(drawn, prompt, edit, edit.line.empty() ? "" : "\r\n"));
       give_back();
       return bytes_of(edit.line);
     }
@@ -409,6 +424,7 @@ std::string read_edited_line(std::string_view prompt_bytes) {
       draw(drawn, prompt, edit);
       changed = false;
     }
-    if (!wait_for_keys(key_unfinished ? rest_of_key_ms : -1) && key_unfinished && !keys_waiting()) waited = true;
+    // A key's Esc and nothing after it for a while: the Esc alone.
+    if (!wait_for_keys(key_unfinished ? rest_of_key_ms : -1) && key_unfinished) waited = true;
   }
 }

@@ -22,7 +22,9 @@ std::string capability(const char* name) {
 }
 
 // The codes of ECMA-48, in terminfo's notation.
-terminal_codes ecma_48() { return {"\r", "\x1b[J", "\x1b[H\x1b[2J", "\x1b[A", "\x1b[%p1%dA", "\x1b[C", "\x1b[%p1%dC"}; }
+terminal_codes ecma_48() {
+  return {"\r", "\x1b[K", "\x1b[J", "\x1b[H\x1b[2J", "\x1b[A", "\x1b[%p1%dA", "\x1b[C", "\x1b[%p1%dC"};
+}
 
 }  // namespace
 
@@ -32,14 +34,21 @@ std::optional<terminal_codes> codes_of_terminal(const char* term) {
     // No entry for it, or no database: an emulator's own name over ssh, most likely.
     return ecma_48();
   }
-  terminal_codes codes{capability("cr"),  capability("ed"),   capability("clear"), capability("cuu1"),
-                       capability("cuu"), capability("cuf1"), capability("cuf")};
-  del_curterm(cur_term);
+  terminal_codes codes;
+  codes.back_to_line_start = capability("cr");
+  codes.clear_to_line_end = capability("el");
+  codes.clear_below = capability("ed");
+  codes.clear_all = capability("clear");
+  codes.up_one = capability("cuu1");
+  codes.up_many = capability("cuu");
+  codes.right_one = capability("cuf1");
+  codes.right_many = capability("cuf");
   const terminal_codes usual = ecma_48();
   if (codes.back_to_line_start.empty()) codes.back_to_line_start = usual.back_to_line_start;
   if (codes.clear_all.empty()) codes.clear_all = usual.clear_all;
   const bool moves = (!codes.up_one.empty() || !codes.up_many.empty()) &&
-                     (!codes.right_one.empty() || !codes.right_many.empty()) && !codes.clear_below.empty();
+                     (!codes.right_one.empty() || !codes.right_many.empty()) && !codes.clear_below.empty() &&
+                     !codes.clear_to_line_end.empty();
   if (!moves) return std::nullopt;
   return codes;
 }
