@@ -65,7 +65,9 @@ class terminal:
 
     def __init__(self, command, width=200, height=50, history=2000):
         self.socket = f"resist-test-{os.getpid()}-{next(_sessions)}"
+        # A pane whose processes have all ended stays, to be looked at.
         self.tmux("start-server", ";", "set-option", "-g", "history-limit", str(history), ";",
+                  "set-option", "-g", "remain-on-exit", "on", ";",
                   "new-session", "-d", "-x", str(width), "-y", str(height), shlex.join(command) + "; sleep 600")
 
     def tmux(self, *args):
@@ -242,6 +244,25 @@ class _at_a_terminal(unittest.TestCase):
         self.addCleanup(term.close)
         term.assert_shows(self, lines(INTRO + BASE), 60)
         return term
+
+    def program_in(self, term):
+        """The process id of the calculator running in term's pane."""
+        wanted = os.path.basename(PROGRAMS["utf-8"])[:15]
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            below = [int(term.tmux("display-message", "-p", "#{pane_pid}"))]
+            while below:
+                pid = below.pop()
+                try:
+                    with open(f"/proc/{pid}/comm", encoding="utf-8") as comm:
+                        if comm.read().strip() == wanted:
+                            return pid
+                    with open(f"/proc/{pid}/task/{pid}/children", encoding="utf-8") as children:
+                        below += [int(child) for child in children.read().split()]
+                except OSError:
+                    pass
+            time.sleep(0.1)
+        self.fail("the program never started in the pane")
 
     def enter_each(self, term, steps, entered=(), seconds=10):
         """Presses each step's keys and Enter, and asserts that the screen then
@@ -536,25 +557,6 @@ class editing_signals(_at_a_terminal):
     """A signal that ends the program ends it alone, by that signal, the
     terminal's modes as they were."""
 
-    def program_in(self, term):
-        """The process id of the calculator running in term's pane."""
-        wanted = os.path.basename(PROGRAMS["utf-8"])[:15]
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            below = [int(term.tmux("display-message", "-p", "#{pane_pid}"))]
-            while below:
-                pid = below.pop()
-                try:
-                    with open(f"/proc/{pid}/comm", encoding="utf-8") as comm:
-                        if comm.read().strip() == wanted:
-                            return pid
-                    with open(f"/proc/{pid}/task/{pid}/children", encoding="utf-8") as children:
-                        below += [int(child) for child in children.read().split()]
-                except OSError:
-                    pass
-            time.sleep(0.1)
-        self.fail("the program never started in the pane")
-
     def test_kill_term_ends_the_program_and_not_the_script_that_ran_it(self):
         for signal_name, number in [("TERM", 15), ("HUP", 1)]:
             with self.subTest(signal=signal_name):
@@ -574,7 +576,7 @@ class editing_signals(_at_a_terminal):
 
 class editing_startup(_at_a_terminal):
     """No start-up file is read: libedit's ~/.editrc and $EDITRC, whatever they
-    are, change nothing, and the editor starts at once in bounded memory."""
+    are, change nothing, and the editor starts at once in little memory."""
 
     def test_editrc_is_not_read(self):
         with tempfile.TemporaryDirectory() as home:
@@ -583,4 +585,7 @@ class editing_startup(_at_a_terminal):
                 with self.subTest(EDITRC=editrc):
                     term = self.start("UTF-8", PROGRAMS["utf-8"], before=["env", f"HOME={home}", f"EDITRC={editrc}"],
                                       first="ulimit -v 1000000; ")
+                    with open(f"/proc/{self.program_in(term)}/status", encoding="utf-8") as status:
+                        peak = next(int(line.split()[1]) for line in status if line.startswith("VmPeak:"))
+                    self.assertLess(peak, 100_000, "kB of memory at the first prompt")
                     self.enter_each(term, [(["10", "Left", "0"], "100")])
