@@ -7,6 +7,21 @@
 #include <string>
 #include <vector>
 
+// Shows a key's action and an edit's result by their names.
+static void PrintTo(key_action action, std::ostream* out) {
+  // clang-format off
+  static const char* const names[] = {
+    "none", "character", "enter", "end_or_delete", "left", "right", "word_left", "word_right", "home", "end",
+    "backspace", "delete_forward", "erase_to_start", "erase_to_end", "erase_blank_word_back", "erase_word_back",
+    "erase_word_forward", "put_back", "previous", "next", "redraw"};
+  // clang-format on
+  *out << names[static_cast<int>(action)];
+}
+
+static void PrintTo(edit_result result, std::ostream* out) {
+  *out << (result == edit_result::editing ? "editing" : result == edit_result::entered ? "entered" : "ended");
+}
+
 // Shows a place as the cases write it.
 static void PrintTo(const placed& p, std::ostream* out) {
   *out << "{" << p.row << ", " << p.column << ", " << p.width << "}";
@@ -210,7 +225,8 @@ TEST(remember, keeps_the_lines_to_recall) {
   const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
     {{"1", "2", "3"}, {"1", "2", "3"}},
     {{"1", "", "2"}, {"1", "2"}},  // not an empty line
-    {{"1", "1", "2", "1"}, {"1", "2", "1"}},  // a repeat once
+    {{"1", "1", "2"}, {"1", "2"}},  // a repeat once
+    {{"1", "2", "1"}, {"1", "2", "1"}},  // a line again, not in a row
     {{"1", "2", "3", "4", "5"}, {"3", "4", "5"}},  // the last three
   };
   // clang-format on
