@@ -530,6 +530,7 @@ class editing_in_shells(_at_a_terminal):
         term.assert_shows(self, ["$"], 10)  # typed before its prompt, the line would be echoed before it
         check = f"stty -g | cmp -s - {modes} && echo '[as it was]'"
         term.type(f"stty -g > {modes}")
+        term.assert_shows(self, [f"$ stty -g > {modes}", "$"], 10)
         term.type("$R")
         shown = f"$ stty -g > {modes}\n$ $R\n" + INTRO + BASE
         term.assert_shows(self, lines(shown), 60)
