@@ -71,20 +71,22 @@ struct terminal_state {
 terminal_state before;
 
 void take_signal(int number) {
-  sigaction(number, nullptr, &before.actions[number]);
+  const auto at = static_cast<std::size_t>(number);
+  sigaction(number, nullptr, &before.actions[at]);
   // What the shell left ignored (nohup's hangup, a background job's Ctrl-C)
   // stays ignored.
-  if (before.actions[number].sa_handler == SIG_IGN) return;
+  if (before.actions[at].sa_handler == SIG_IGN) return;
   struct sigaction noting = {};
   noting.sa_handler = note_signal;
   sigfillset(&noting.sa_mask);
   sigaction(number, &noting, nullptr);
-  before.taken[number] = true;
+  before.taken[at] = true;
 }
 
 void give_signal_back(int number) {
-  if (before.taken[number]) sigaction(number, &before.actions[number], nullptr);
-  before.taken[number] = false;
+  const auto at = static_cast<std::size_t>(number);
+  if (before.taken[at]) sigaction(number, &before.actions[at], nullptr);
+  before.taken[at] = false;
   caught[number] = 0;
 }
 
