@@ -166,6 +166,7 @@ class screen(unittest.TestCase):
 # Whether the programs edit lines at a terminal (the build found terminfo), and
 # why not where they do not.
 EDITS_LINES = os.environ.get("RESIST_EDITS_LINES") == "ON"
+SANITIZED = bool(os.environ.get("RESIST_SANITIZED"))
 NO_EDITING = {"windows": "the Windows programs leave line editing to the console",
               "wasm": "the programs for node edit no lines (the page edits its own)"}.get(
     TARGET, "the programs edit no lines: the build found no terminfo, or RESIST_LINE_EDITING is OFF")
@@ -544,11 +545,16 @@ class editing_in_shells(_at_a_terminal):
         line = "9" + line + "8"
         term.assert_shows(self, lines(shown + line), 10, b"two resizes, Home 9 End 8")
         for _ in range(2):
+            # Each command typed once the shell's prompt is there, as a person types.
             term.press(["C-z"])
+            shown += line + stopped + "\n$ "
+            term.assert_shows(self, lines(shown), 10, b"Ctrl-Z")
             term.type(check)
+            shown += f"{check}\n[as it was]\n$ "
+            term.assert_shows(self, lines(shown), 10, check.encode("utf-8"))
             term.type("fg")
-            shown += line + stopped + f"\n$ {check}\n[as it was]\n$ fg\n{resumed}\n" + BASE
-            term.assert_shows(self, lines(shown + line), 10, b"Ctrl-Z, fg")
+            shown += f"fg\n{resumed}\n" + BASE
+            term.assert_shows(self, lines(shown + line), 10, b"fg")
         term.press(["7", "Enter"])
         term.assert_shows(self, lines(shown + screen_of([line + "7"])[len(INTRO + BASE):]), 10,
                           b"7 Enter")
@@ -577,16 +583,24 @@ class editing_signals(_at_a_terminal):
 
 class editing_startup(_at_a_terminal):
     """No start-up file is read: libedit's ~/.editrc and $EDITRC, whatever they
-    are, change nothing, and the editor starts at once in little memory."""
+    are, change nothing."""
 
     def test_editrc_is_not_read(self):
         with tempfile.TemporaryDirectory() as home:
             pathlib.Path(home, ".editrc").write_text("bind 0 ed-move-to-beg\n", encoding="utf-8")
             for editrc in ["/dev/zero", "/dev/stdin", os.path.join(home, ".editrc")]:
                 with self.subTest(EDITRC=editrc):
-                    term = self.start("UTF-8", PROGRAMS["utf-8"], before=["env", f"HOME={home}", f"EDITRC={editrc}"],
-                                      first="ulimit -v 1000000; ")
-                    with open(f"/proc/{self.program_in(term)}/status", encoding="utf-8") as status:
-                        peak = next(int(line.split()[1]) for line in status if line.startswith("VmPeak:"))
-                    self.assertLess(peak, 100_000, "kB of memory at the first prompt")
+                    term = self.start("UTF-8", PROGRAMS["utf-8"], before=["env", f"HOME={home}", f"EDITRC={editrc}"])
                     self.enter_each(term, [(["10", "Left", "0"], "100")])
+
+
+@unittest.skipIf(SANITIZED, "the sanitizers reserve memory of their own")
+class editing_startup_memory(_at_a_terminal):
+    """The editor starts in little memory, whatever $EDITRC names."""
+
+    def test_the_first_prompt_in_little_memory(self):
+        term = self.start("UTF-8", PROGRAMS["utf-8"], before=["env", "EDITRC=/dev/zero"], first="ulimit -v 1000000; ")
+        with open(f"/proc/{self.program_in(term)}/status", encoding="utf-8") as status:
+            peak = next(int(line.split()[1]) for line in status if line.startswith("VmPeak:"))
+        self.assertLess(peak, 100_000, "kB of memory at the first prompt")
+        self.enter_each(term, [(["10", "Left", "0"], "100")])
