@@ -91,17 +91,21 @@ class terminal:
                 for start in range(0, len(key), 4000):
                     self.tmux("send-keys", "-l", "--", key[start:start + 4000])
 
-    def screen(self):
-        shown = lines(self.tmux("capture-pane", "-p", "-J", "-S", "-").decode("utf-8"))
+    def screen(self, rows=False):
+        """The screen's lines, the scrollback included; with rows, each row
+        of the screen as it stands rather than each line as written."""
+        shown = lines(self.tmux("capture-pane", "-p", *([] if rows else ["-J"]), "-S", "-").decode("utf-8"))
         while shown and not shown[-1]:
             shown.pop()
         return shown
 
-    def assert_shows(self, test, expected, seconds, typed=None):
-        """Asserts that the screen comes to show the lines expected, in time."""
+    def assert_shows(self, test, expected, seconds, typed=None, rows=False):
+        """Asserts that the screen comes to show the lines expected (with
+        rows, its rows), in time."""
         while expected and not expected[-1]:  # as screen() has it: a cursor on an empty last row shows nothing
             expected = expected[:-1]
-        shown = wait_for(self.screen, expected, seconds, lambda got: could_become(got, expected), SETTLED)
+        shown = wait_for(lambda: self.screen(rows), expected, seconds, lambda got: could_become(got, expected),
+                         SETTLED)
         assert_output(test, "\n".join(shown), "\n".join(expected), typed=typed, what="the screen")
 
     def close(self):
@@ -216,6 +220,22 @@ def tabs_expanded(text):
     return "\n".join(shown)
 
 
+def rows_of(text, width):
+    """The rows of a screen width columns wide that show text, each line
+    wrapped at the margin as a terminal wraps it (a wide character that does
+    not fit goes to the next row)."""
+    rows = []
+    for line in text.split("\n"):
+        row = ""
+        for c in line:
+            if columns(row + c) > width:
+                rows.append(row)
+                row = ""
+            row += c
+        rows.append(row)
+    return [row.rstrip() for row in rows]
+
+
 def screen_of(lines, typing=None):
     """What a terminal shows once each of lines is entered: the dialogue up to
     each read, then the line as entered and its line end, as the terminal
@@ -265,15 +285,17 @@ class _at_a_terminal(unittest.TestCase):
             time.sleep(0.1)
         self.fail("the program never started in the pane")
 
-    def enter_each(self, term, steps, entered=(), seconds=10):
+    def enter_each(self, term, steps, entered=(), seconds=10, width=None):
         """Presses each step's keys and Enter, and asserts that the screen then
         shows every line entered so far (those `entered` before, then each
-        step's line as it stands edited); returns them."""
+        step's line as it stands edited), with a width each row of the screen;
+        returns them."""
         entered = list(entered)
         for keys, line in steps:
             term.press(keys + ["Enter"])
             entered.append(line)
-            term.assert_shows(self, lines(screen_of(entered)), seconds, repr(keys).encode("utf-8"))
+            expected = lines(screen_of(entered)) if width is None else rows_of(screen_of(entered), width)
+            term.assert_shows(self, expected, seconds, repr(keys).encode("utf-8"), rows=width is not None)
         return entered
 
 
@@ -495,7 +517,9 @@ class editing_long_lines(_at_a_terminal):
         # (a number 123 after all the zeros), and the screen shows it whole.
         steps = [([zeros + "12", "Home", "+", "End", "3"], "+" + zeros + "123"),
                  (["Up", "Home", "C-k", "-", "1"], "-1")]
-        self.enter_each(term, steps, seconds=seconds)
+        # Row by row: how tmux joins the rows again is its own affair where a
+        # wide character left the end of a row empty.
+        self.enter_each(term, steps, seconds=seconds, width=width)
 
     def test_a_line_of_3000_characters_at_40_by_12(self):
         self.edit_a_long_line(40, 12, 3000, 20)
