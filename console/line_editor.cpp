@@ -99,9 +99,13 @@ void each_signal(Each each) {
 }
 
 // Sets the terminal to hand over each key as it comes, unechoed; its signal
-// keys (Ctrl-C, Ctrl-Z, Ctrl-\) still send their signals.
-void set_keys_mode() {
-  if (tcgetattr(STDIN_FILENO, &before.modes) != 0) fail(cannot_read, std::strerror(errno));
+// keys (Ctrl-C, Ctrl-Z, Ctrl-\) still send their signals. The modes it had
+// are kept to be put back, unless `keep_modes_kept` (going on after another
+// program's stop, the terminal may still be in the editor's own modes).
+void set_keys_mode(bool keep_modes_kept = false) {
+  termios now{};
+  if (tcgetattr(STDIN_FILENO, &now) != 0) fail(cannot_read, std::strerror(errno));
+  if (!keep_modes_kept) before.modes = now;
   termios keys = before.modes;
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
@@ -350,7 +354,7 @@ bool act_on_signals(drawing& drawn, const std::vector<glyph>& prompt, const line
   if (take_caught(SIGCONT)) {
     // Stopped by another signal and now going on: the shell may have set the
     // terminal's modes back and written below the line.
-    set_keys_mode();
+    set_keys_mode(true);
     drawn.on_screen = false;
     again = true;
   }

@@ -605,6 +605,24 @@ class editing_signals(_at_a_terminal):
                                               "[the terminal as it was]"), 10, b"12 Left, then kill")
 
 
+    def test_a_stop_from_outside_and_its_cont_leave_the_terminal_as_it_was_at_the_end(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        modes = shlex.quote(os.path.join(folder.name, "modes"))
+        term = self.start("UTF-8", PROGRAMS["utf-8"], first=f"stty -g > {modes}; ",
+                          after=f"; stty -g | cmp -s - {modes} && echo '[the terminal as it was]'")
+        term.press(["12"])
+        term.assert_shows(self, lines(INTRO + BASE + "12"), 10)
+        program = self.program_in(term)
+        for _ in range(2):
+            os.kill(program, signal.SIGSTOP)
+            time.sleep(0.2)
+            os.kill(program, signal.SIGCONT)
+        self.enter_each(term, [(["3"], "123")])
+        term.press(["C-d"])
+        term.assert_shows(self, lines(screen_of(["123"]) + "\n[the terminal as it was]"), 10, b"12, STOP, CONT, 3 Ctrl-D")
+
+
 class editing_startup(_at_a_terminal):
     """No start-up file is read: libedit's ~/.editrc and $EDITRC, whatever they
     are, change nothing."""
