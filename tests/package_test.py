@@ -51,10 +51,10 @@ sys.path.insert(0, os.path.join(SOURCE, "cmake"))
 import changelog
 VERSION, _RELEASE_DAY = changelog.newest(os.path.join(SOURCE, "CHANGELOG.md"))
 RELEASE_TIME = int(_RELEASE_DAY.timestamp())
-# Whether this build found libedit, which the packages then link as each links
-# its libraries.
+# Whether this build found terminfo (ncurses' libtinfo), which the line editor
+# draws with and the packages then link as each links its libraries.
 EDITS_LINES = os.environ.get("RESIST_EDITS_LINES") == "ON"
-NO_LIBEDIT = "the build found no libedit, which the programs would edit lines with"
+NO_TERMINFO = "the build found no terminfo (libtinfo), which the programs would edit lines with"
 
 
 def allowed_jobs():
@@ -378,15 +378,15 @@ class deb(installed_tree):
         for program in assert_built_as_distributions_build(self, root):
             self.assertNotIn(".comment", words(["readelf", "-S", "-W", program]))
 
-    @unittest.skipUnless(EDITS_LINES, NO_LIBEDIT)
-    def test_the_package_and_the_tarball_link_the_systems_libedit(self):
-        self.assertIn("libedit", words(["dpkg-deb", "-f", self.package(".deb"), "Depends"]))
+    @unittest.skipUnless(EDITS_LINES, NO_TERMINFO)
+    def test_the_package_and_the_tarball_link_the_systems_terminfo(self):
+        self.assertIn("libtinfo", words(["dpkg-deb", "-f", self.package(".deb"), "Depends"]))
         root = os.path.join(self.work, "linked")
         with tarfile.open(self.package(".tar.gz")) as tarball:
             tarball.extractall(root)
         for program in glob.glob(os.path.join(root, "*", "bin", "*")):
             with self.subTest(os.path.basename(program)):
-                self.assertRegex(words(["readelf", "-d", program]), r"\(NEEDED\).*\[libedit\.so")
+                self.assertRegex(words(["readelf", "-d", program]), r"\(NEEDED\).*\[libtinfo\.so")
 
     def test_the_tarball_holds_the_install_tree(self):
         root = os.path.join(self.work, "unpacked")
@@ -953,49 +953,49 @@ class without_dpkg(unittest.TestCase):
 
 
 class line_editor(unittest.TestCase):
-    """libedit as each build links it: into the app preset's programs, into
+    """terminfo as each build links it: into the app preset's programs, into
     static ones where they are asked for, and into none where it is not found,
     which the configure says once."""
 
-    NOT_FOUND = "No line editing at a terminal: libedit was not found"
+    NOT_FOUND = "No line editing at a terminal: terminfo was not found"
 
-    @unittest.skipUnless(EDITS_LINES, NO_LIBEDIT)
-    def test_the_app_preset_links_libedit_as_a_shared_library(self):
+    @unittest.skipUnless(EDITS_LINES, NO_TERMINFO)
+    def test_the_app_preset_links_terminfo_as_a_shared_library(self):
         with tempfile.TemporaryDirectory() as work:
             build = os.path.join(work, "build")
             run([CMAKE, "--preset", "app", "-B", build, *COMPILER_OPTIONS], cwd=SOURCE, env=host_cleared())
             run([CMAKE, "--build", build], env=host_cleared())
             for name in ["resist", "resist-utf8"]:
                 with self.subTest(name):
-                    self.assertRegex(words(["readelf", "-d", os.path.join(build, name)]), r"\(NEEDED\).*\[libedit\.")
+                    self.assertRegex(words(["readelf", "-d", os.path.join(build, name)]), r"\(NEEDED\).*\[libtinfo\.")
 
-    @unittest.skipUnless(EDITS_LINES, NO_LIBEDIT)
-    def test_static_programs_link_libedit_in(self):
+    @unittest.skipUnless(EDITS_LINES, NO_TERMINFO)
+    def test_static_programs_link_terminfo_in(self):
         with tempfile.TemporaryDirectory() as work:
             build = os.path.join(work, "build")
             said = words([CMAKE, "--preset", "app", "-B", build, "-DRESIST_STATIC=ON", *COMPILER_OPTIONS], cwd=SOURCE,
                          env=host_cleared())
             if self.NOT_FOUND in said:
-                self.skipTest("libedit has no static library here")
+                self.skipTest("libtinfo has no static library here")
             run([CMAKE, "--build", build], env=host_cleared())
             for name in ["resist", "resist-utf8"]:
                 with self.subTest(name):
                     program = os.path.join(build, name)
                     self.assertIn("no dynamic section", words(["readelf", "-d", program]))
-                    self.assertRegex(words(["nm", program]), r" T el_gets\n")
+                    self.assertRegex(words(["nm", program]), r" T setupterm\n")
 
-    def test_without_libedit_the_programs_read_as_the_terminal_gives_and_the_configure_says_so_once(self):
+    def test_without_terminfo_the_programs_read_as_the_terminal_gives_and_the_configure_says_so_once(self):
         with tempfile.TemporaryDirectory() as work:
             build = os.path.join(work, "build")
             configure = [CMAKE, "-S", SOURCE, "-B", build, "-DBUILD_TESTING=OFF",
-                         "-DCMAKE_DISABLE_FIND_PACKAGE_LibEdit=ON", *COMPILER_OPTIONS]
+                         "-DCMAKE_DISABLE_FIND_PACKAGE_Terminfo=ON", *COMPILER_OPTIONS]
             said = words(configure, env=host_cleared())
             self.assertEqual(said.count(self.NOT_FOUND), 1, said)
             self.assertNotIn(self.NOT_FOUND, words(configure, env=host_cleared()), "said again")
             run([CMAKE, "--build", build], env=host_cleared())
             for name in ["resist", "resist-utf8"]:
                 with self.subTest(name):
-                    self.assertNotIn("libedit", words(["readelf", "-d", os.path.join(build, name)]))
+                    self.assertNotIn("libtinfo", words(["readelf", "-d", os.path.join(build, name)]))
 
 
 class build_folders(unittest.TestCase):

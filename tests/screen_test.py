@@ -14,9 +14,12 @@ import os
 import pathlib
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
+import unicodedata
 import unittest
 
 from built import EMULATOR, PROGRAMS, TARGET, encoded
@@ -29,8 +32,8 @@ LOCALES = {"LANG=C.UTF-8": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF
            "no locale": ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LANG"]}
 _sessions = itertools.count()
 # The keys of line editing, by tmux's names for them (Delete is DC).
-KEYS = {"Left", "Right", "Home", "End", "BSpace", "DC", "Up", "Down", "Enter",
-        "C-a", "C-e", "C-u", "C-w", "C-d", "C-c", "C-x", "C-z"}
+KEYS = {"Left", "Right", "Home", "End", "BSpace", "DC", "Up", "Down", "Enter", "Escape",
+        "C-a", "C-e", "C-k", "C-u", "C-w", "C-d", "C-c", "C-x", "C-z"}
 
 
 # A screen that cannot become the one expected is taken as final once it has
@@ -60,9 +63,12 @@ class terminal:
     """A program in a tmux pane, by default wide enough that no line of the
     dialogue wraps."""
 
-    def __init__(self, command, width=200):
+    def __init__(self, command, width=200, height=50, history=2000):
         self.socket = f"resist-test-{os.getpid()}-{next(_sessions)}"
-        self.tmux("new-session", "-d", "-x", str(width), "-y", "50", shlex.join(command) + "; sleep 600")
+        # A pane whose processes have all ended stays, to be looked at.
+        self.tmux("start-server", ";", "set-option", "-g", "history-limit", str(history), ";",
+                  "set-option", "-g", "remain-on-exit", "on", ";",
+                  "new-session", "-d", "-x", str(width), "-y", str(height), shlex.join(command) + "; sleep 600")
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
@@ -73,19 +79,33 @@ class terminal:
         self.tmux("send-keys", "Enter")
 
     def press(self, keys):
-        """Types keys, each a key that tmux names (KEYS) or a text typed as it stands."""
+        """Types keys, each a key that tmux names (KEYS), bytes sent as they
+        stand (as another terminal sends its keys), or a text typed as it
+        stands, in parts that tmux takes."""
         for key in keys:
-            self.tmux("send-keys", *([key] if key in KEYS else ["-l", "--", key]))
+            if isinstance(key, bytes):
+                self.tmux("send-keys", "-H", *(f"{byte:02x}" for byte in key))
+            elif key in KEYS:
+                self.tmux("send-keys", key)
+            else:
+                for start in range(0, len(key), 4000):
+                    self.tmux("send-keys", "-l", "--", key[start:start + 4000])
 
-    def screen(self):
-        shown = lines(self.tmux("capture-pane", "-p", "-J", "-S", "-").decode("utf-8"))
+    def screen(self, rows=False):
+        """The screen's lines, the scrollback included; with rows, each row
+        of the screen as it stands rather than each line as written."""
+        shown = lines(self.tmux("capture-pane", "-p", *([] if rows else ["-J"]), "-S", "-").decode("utf-8"))
         while shown and not shown[-1]:
             shown.pop()
         return shown
 
-    def assert_shows(self, test, expected, seconds, typed=None):
-        """Asserts that the screen comes to show the lines expected, in time."""
-        shown = wait_for(self.screen, expected, seconds, lambda got: could_become(got, expected), SETTLED)
+    def assert_shows(self, test, expected, seconds, typed=None, rows=False):
+        """Asserts that the screen comes to show the lines expected (with
+        rows, its rows), in time."""
+        while expected and not expected[-1]:  # as screen() has it: a cursor on an empty last row shows nothing
+            expected = expected[:-1]
+        shown = wait_for(lambda: self.screen(rows), expected, seconds, lambda got: could_become(got, expected),
+                         SETTLED)
         assert_output(test, "\n".join(shown), "\n".join(expected), typed=typed, what="the screen")
 
     def close(self):
@@ -146,17 +166,21 @@ class screen(unittest.TestCase):
                     assert_output(self, out.read_bytes(), encoded(written, own), own, what="the file at the end")
 
 
-# Whether the programs edit lines at a terminal (the build found libedit), and
+
+# Whether the programs edit lines at a terminal (the build found terminfo), and
 # why not where they do not.
 EDITS_LINES = os.environ.get("RESIST_EDITS_LINES") == "ON"
+SANITIZED = bool(os.environ.get("RESIST_SANITIZED"))
 NO_EDITING = {"windows": "the Windows programs leave line editing to the console",
               "wasm": "the programs for node edit no lines (the page edits its own)"}.get(
-    TARGET, "the programs edit no lines: the build found no libedit, or RESIST_LINE_EDITING is OFF")
+    TARGET, "the programs edit no lines: the build found no terminfo, or RESIST_LINE_EDITING is OFF")
+
+
 # Each terminal a line is edited at, with what starts a program there: a UTF-8
 # one, one of the C locale (which tmux shows as UTF-8), and one of EUC-KR, which
-# luit makes of tmux's UTF-8 one. None of them reads the tester's ~/.editrc.
+# luit makes of tmux's UTF-8 one.
 def _edited_at(lang):
-    return ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", f"LANG={lang}", "EDITRC=/dev/null"]
+    return ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", f"LANG={lang}"]
 
 
 EDITING_TERMINALS = {
@@ -180,10 +204,43 @@ def installed(locale_name):
         locale.setlocale(locale.LC_CTYPE, "C")
 
 
-def screen_of(lines):
+def columns(text):
+    """The columns text takes at a terminal: two for each wide character."""
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+
+def tabs_expanded(text):
+    """text as a terminal shows it, each Tab the blanks up to the next stop of eight."""
+    shown = []
+    for line in text.split("\n"):
+        row = ""
+        for c in line:
+            row += " " * (8 - columns(row) % 8) if c == "\t" else c
+        shown.append(row)
+    return "\n".join(shown)
+
+
+def rows_of(text, width):
+    """The rows of a screen width columns wide that show text, each line
+    wrapped at the margin as a terminal wraps it (a wide character that does
+    not fit goes to the next row)."""
+    rows = []
+    for line in text.split("\n"):
+        row = ""
+        for c in line:
+            if columns(row + c) > width:
+                rows.append(row)
+                row = ""
+            row += c
+        rows.append(row)
+    return [row.rstrip() for row in rows]
+
+
+def screen_of(lines, typing=None):
     """What a terminal shows once each of lines is entered: the dialogue up to
-    each read, then the line as entered and its line end, as today's terminal
-    echoes it, and the dialogue up to the next read."""
+    each read, then the line as entered and its line end, as the terminal
+    echoes it without editing, and the dialogue up to the next read; then the
+    line being typed, where one is."""
     shown, before = "", ""
     for count in range(len(lines) + 1):
         written = dialogue("".join(line + "\n" for line in lines[:count]).encode("utf-8"))
@@ -191,40 +248,63 @@ def screen_of(lines):
         before = written
         if count < len(lines):
             shown += lines[count] + "\n"
-    return shown
+    return tabs_expanded(shown + (typing or ""))
 
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux, the terminal these tests type at, is not installed")
 @unittest.skipUnless(EDITS_LINES, NO_EDITING)
-class editing(unittest.TestCase):
-    """At a terminal the line being typed is edited, and the lines entered are
-    recalled; the screen after each Enter is what it was without editing."""
+class _at_a_terminal(unittest.TestCase):
+    """The helpers of the editing tests."""
 
-    def start(self, name, program, width=200, before=(), after="", first=""):
+    def start(self, name, program, width=200, before=(), after="", first="", height=50, history=2000):
         """Starts program at the terminal name in a pane width columns wide,
         through the command before (a list), with the shell commands first
-        before it and after once it ends; skips where that terminal cannot be
-        had here."""
-        if name == "EUC-KR" and not shutil.which("luit"):
-            self.skipTest("luit, which makes the EUC-KR terminal, is not installed (Debian 13's luit, 12's x11-utils)")
-        if not installed(EDITING_LOCALES[name]):
-            self.skipTest(f"the locale {EDITING_LOCALES[name]} is not installed (setup/install default makes it)")
+        before it and after once it ends."""
         command = shlex.join(EDITING_TERMINALS[name] + list(before) + EMULATOR + [program])
-        term = terminal(["sh", "-c", first + command + after], width)
+        term = terminal(["sh", "-c", first + command + after], width, height, history)
         self.addCleanup(term.close)
         term.assert_shows(self, lines(INTRO + BASE), 60)
         return term
 
-    def enter_each(self, term, steps, entered=()):
+    def program_in(self, term):
+        """The process id of the calculator running in term's pane."""
+        wanted = os.path.basename(PROGRAMS["utf-8"])[:15]
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            below = [int(term.tmux("display-message", "-p", "#{pane_pid}"))]
+            while below:
+                pid = below.pop()
+                try:
+                    with open(f"/proc/{pid}/comm", encoding="utf-8") as comm:
+                        if comm.read().strip() == wanted:
+                            return pid
+                    with open(f"/proc/{pid}/task/{pid}/children", encoding="utf-8") as children:
+                        below += [int(child) for child in children.read().split()]
+                except OSError:
+                    pass
+            time.sleep(0.1)
+        self.fail("the program never started in the pane")
+
+    def enter_each(self, term, steps, entered=(), seconds=10, width=None):
         """Presses each step's keys and Enter, and asserts that the screen then
         shows every line entered so far (those `entered` before, then each
-        step's line as it stands edited); returns them."""
+        step's line as it stands edited), with a width each row of the screen;
+        returns them."""
         entered = list(entered)
         for keys, line in steps:
             term.press(keys + ["Enter"])
             entered.append(line)
-            term.assert_shows(self, lines(screen_of(entered)), 10, repr(keys).encode("utf-8"))
+            expected = lines(screen_of(entered)) if width is None else rows_of(screen_of(entered), width)
+            term.assert_shows(self, expected, seconds, repr(keys).encode("utf-8"), rows=width is not None)
         return entered
+
+
+class _editing_cases:
+    """At a terminal the line being typed is edited, and the lines entered are
+    recalled; the screen after each Enter is what it was without editing. Run
+    at each of TERMINALS."""
+
+    TERMINALS = ()
 
     def test_the_keys_edit_the_line_being_typed(self):
         steps = [
@@ -238,7 +318,7 @@ class editing(unittest.TestCase):
             (["12", "Left", "C-d"], "1"),  # Ctrl-D within a line is Delete
             (["Right", "Left", "Home", "End", "BSpace", "DC", "0"], "0"),  # on an empty line nothing to do
         ]
-        for name, program in itertools.product(EDITING_TERMINALS, PROGRAMS.values()):
+        for name, program in itertools.product(self.TERMINALS, PROGRAMS.values()):
             with self.subTest(terminal=name, program=os.path.basename(program)):
                 self.enter_each(self.start(name, program), steps)
 
@@ -254,7 +334,7 @@ class editing(unittest.TestCase):
             (["7", "Up", "Up", "Down", "Down"], "7"),  # the line being typed comes back
             (["Up", "BSpace", "5"], "5"),  # a recalled line is edited
         ]
-        for name in EDITING_TERMINALS:
+        for name in self.TERMINALS:
             with self.subTest(terminal=name):
                 self.enter_each(self.start(name, PROGRAMS["utf-8"]), steps)
 
@@ -268,12 +348,12 @@ class editing(unittest.TestCase):
             (["Up", "C-a", "Right", "Right", "DC", "-"], "19-" + digits[2:] + "2"),
             (["100"], "100"),
         ]
-        for name in EDITING_TERMINALS:
+        for name in self.TERMINALS:
             with self.subTest(terminal=name):
                 self.enter_each(self.start(name, PROGRAMS["utf-8"], width=80), steps)
 
     def test_a_window_resized_while_a_line_is_typed_keeps_the_prompt_and_the_line(self):
-        for name in EDITING_TERMINALS:
+        for name in self.TERMINALS:
             with self.subTest(terminal=name):
                 term = self.start(name, PROGRAMS["utf-8"], width=80)
                 entered = self.enter_each(term, [(["100"], "100")])
@@ -282,34 +362,34 @@ class editing(unittest.TestCase):
                 term.tmux("resize-window", "-x", "30")
                 self.enter_each(term, [(["Left", "9"], "123495")], entered)
 
-    def test_back_from_ctrl_z_the_prompt_and_the_line_are_drawn_again(self):
-        # An interactive shell with job control, whose fg brings the program back
-        # below the shell's own lines.
-        run = shlex.join(EDITING_TERMINALS["UTF-8"] + EMULATOR + [PROGRAMS["utf-8"]])
-        term = terminal(["env", "PS1=$ ", "HISTFILE=/dev/null", "bash", "--norc", "--noprofile", "-i"])
-        self.addCleanup(term.close)
-        term.assert_shows(self, ["$"], 10)  # typed before its prompt, the line would be echoed before it
-        term.type(run)
-        term.assert_shows(self, [f"$ {run}"] + lines(INTRO + BASE), 60)
-        term.press(["12", "C-z"])
-        term.type("fg")
-        term.press(["3", "Enter"])
-        after_fg = lines(screen_of(["123"])[len(INTRO):])
-
-        def since_fg():
-            shown = term.screen()
-            return shown[shown.index("$ fg") + 2:] if "$ fg" in shown else []
-
-        got = wait_for(since_fg, after_fg, 10, lambda got: could_become(got, after_fg), SETTLED)
-        assert_output(self, "\n".join(got), "\n".join(after_fg), typed=b"12 Ctrl-Z fg 3", what="the screen after fg")
-
     def test_ctrl_d_on_an_empty_line_ends_the_input_as_before(self):
-        for name in EDITING_TERMINALS:
+        for name in self.TERMINALS:
             with self.subTest(terminal=name):
                 term = self.start(name, PROGRAMS["utf-8"], after="; echo '[ended]'")
                 self.enter_each(term, [(["100"], "100")])
                 term.press(["12", "C-d", "BSpace", "BSpace", "C-d"])
                 term.assert_shows(self, lines(screen_of(["100"]) + "\n[ended]"), 10, b"12 Ctrl-D")
+
+    def test_korean_is_drawn_where_it_stands_after_every_key(self):
+        # Each key, then the screen as the line now stands, before any Enter:
+        # a character put before a wide one at the start of the line too.
+        steps = [("가나", "가나"), ("Home", "가나"), ("1", "1가나"), ("Right", "1가나"), ("2", "1가2나"),
+                 ("BSpace", "1가나"), ("Home", "1가나"), ("DC", "가나"), ("End", "가나"), ("-", "가나-")]
+        for name in self.TERMINALS:
+            with self.subTest(terminal=name):
+                term = self.start(name, PROGRAMS["utf-8"], width=40)
+                for key, line in steps:
+                    term.press([key])
+                    term.assert_shows(self, lines(screen_of([], line)), 10, key.encode("utf-8"))
+                self.enter_each(term, [([], "가나-")])
+
+
+class editing(_editing_cases, _at_a_terminal):
+    TERMINALS = ("UTF-8", "C")
+
+    def setUp(self):
+        if not installed("C.UTF-8"):
+            self.skipTest("the locale C.UTF-8 is not installed")
 
     def test_ctrl_c_ends_the_program_and_leaves_the_terminal_as_it_was(self):
         # A program of Python's runs the calculator as an interactive shell
@@ -332,13 +412,237 @@ class editing(unittest.TestCase):
         term = self.start("UTF-8", PROGRAMS["utf-8"], before=leave_non_blocking)
         self.enter_each(term, [(["10", "Left", "0"], "100"), (["Up"], "100")])
 
-    def test_the_users_editrc_binds_keys(self):
-        with tempfile.TemporaryDirectory() as folder:
-            editrc = pathlib.Path(folder, "editrc")
-            editrc.write_text("bind ^X ed-move-to-beg\n", encoding="utf-8")
-            term = self.start("UTF-8", PROGRAMS["utf-8"], before=["env", f"EDITRC={editrc}"])
-            self.enter_each(term, [(["00", "C-x", "1"], "100")])
+
+@unittest.skipUnless(shutil.which("luit"), "luit, which makes the EUC-KR terminal, is not installed (Debian 13's luit, 12's x11-utils)")
+@unittest.skipUnless(installed("ko_KR.EUC-KR"), "the locale ko_KR.EUC-KR is not installed (setup/install default makes it)")
+class editing_euc_kr(_editing_cases, _at_a_terminal):
+    TERMINALS = ("EUC-KR",)
 
 
-if __name__ == "__main__":
-    unittest.main()
+# The bytes of keys as terminals send them (tmux's own names give tmux's).
+_XTERM = {
+    "Home": b"\x1b[1~", "End": b"\x1b[4~", "Home2": b"\x1b[H", "End2": b"\x1b[F", "Home3": b"\x1bOH",
+    "End3": b"\x1bOF", "Delete": b"\x1b[3~", "Ctrl-Left": b"\x1b[1;5D", "Ctrl-Right": b"\x1b[1;5C",
+    "Alt-Left": b"\x1b[1;3D", "Shift-Left": b"\x1b[1;2D",
+    "idle": [b"\x1b[2~", b"\x1b[5~", b"\x1b[6~", b"\x1b[1;5A", b"\x1b[1;2B", b"\x1bOP", b"\x1bOQ", b"\x1bOR",
+             b"\x1bOS", b"\x1b[15~", b"\x1b[17~", b"\x1b[18~", b"\x1b[19~", b"\x1b[20~", b"\x1b[21~",
+             b"\x1b[23~", b"\x1b[24~", b"\x1b[1;2P", b"\x1b[15;5~", b"\x1b[Z"],
+}
+_RXVT = {
+    "Home": b"\x1b[7~", "End": b"\x1b[8~", "Delete": b"\x1b[3~", "Ctrl-Left": b"\x1bOd", "Ctrl-Right": b"\x1bOc",
+    "Shift-Left": b"\x1b[d",
+    "idle": [b"\x1b[2~", b"\x1b[5~", b"\x1b[6~", b"\x1bOa", b"\x1b[a", b"\x1b[11~", b"\x1b[12~", b"\x1b[13~",
+             b"\x1b[14~", b"\x1b[15~", b"\x1b[17~", b"\x1b[23~", b"\x1b[24~", b"\x1b[23$", b"\x1b[11^",
+             b"\x1b[2^", b"\x1b[5$"],
+}
+_VT220 = {
+    "Home": b"\x1b[1~", "End": b"\x1b[4~", "Delete": b"\x1b[3~",
+    "idle": [b"\x1b[2~", b"\x1b[5~", b"\x1b[6~", b"\x1bOP", b"\x1bOQ", b"\x1bOR", b"\x1bOS", b"\x1b[17~",
+             b"\x1b[23~", b"\x1b[26~", b"\x1b[28~", b"\x1b[29~", b"\x1b[34~"],
+}
+_LINUX = {
+    "Home": b"\x1b[1~", "End": b"\x1b[4~", "Delete": b"\x1b[3~",
+    "idle": [b"\x1b[2~", b"\x1b[5~", b"\x1b[6~", b"\x1b[[A", b"\x1b[[B", b"\x1b[[C", b"\x1b[[D", b"\x1b[[E",
+             b"\x1b[17~", b"\x1b[24~", b"\x1b[25~"],
+}
+# Each TERM, with the keys of the terminals that go by it; a TERM that terminfo
+# does not know, as from an emulator's own name over ssh, with xterm's.
+TERMINAL_KEYS = {"xterm-256color": _XTERM, "xterm": _XTERM, "rxvt": _RXVT, "vt100": _VT220, "vt220": _VT220,
+                 "linux": _LINUX, "screen": _XTERM, "tmux-256color": _XTERM, "no-such-terminal": _XTERM}
+
+
+class editing_keys(_at_a_terminal):
+    """The keys of each kind of terminal move, edit or do nothing; none of
+    them puts text in the line."""
+
+    def steps_for(self, keys):
+        steps = [(["12", keys["Home"], "3", keys["End"], "4"], "3124"),
+                 (["123", keys["Home"], keys["Delete"]], "23"),
+                 (["7", *keys["idle"], "8"], "78"),
+                 (["1 22 333", b"\x1bb", b"\x1bb", "9"], "1 922 333"),  # Alt-b, Alt-f
+                 (["1 22 333", keys["Home"], b"\x1bf", "9"], "19 22 333")]
+        if "Home2" in keys:
+            steps += [(["12", keys["Home2"], "3", keys["End2"], "4"], "3124"),
+                      (["12", keys["Home3"], "3", keys["End3"], "4"], "3124")]
+        if "Ctrl-Left" in keys:
+            steps += [(["1 22 333", keys["Ctrl-Left"], keys["Ctrl-Left"], "9"], "1 922 333"),
+                      (["1 22 333", keys["Home"], keys["Ctrl-Right"], "9"], "19 22 333")]
+        if "Alt-Left" in keys:
+            steps.append((["1 22", keys["Alt-Left"], "5"], "1 522"))
+        steps.append((["12", keys["Shift-Left"], "3"], "132") if "Shift-Left" in keys else (["100"], "100"))
+        return steps
+
+    def test_the_keys_of_each_terminal(self):
+        for term_name, keys in TERMINAL_KEYS.items():
+            with self.subTest(TERM=term_name):
+                term = self.start("UTF-8", PROGRAMS["utf-8"], before=["env", f"TERM={term_name}"])
+                self.enter_each(term, self.steps_for(keys))
+
+
+class editing_entries(_at_a_terminal):
+    """What the dialogue reads at a terminal is what the screen shows after
+    Enter, and what a pipe of those bytes gives."""
+
+    def test_a_tab_is_kept_between_two_entries(self):
+        term = self.start("UTF-8", PROGRAMS["utf-8"])
+        self.enter_each(term, [(["1\t2"], "1\t2"), (["\t-1 \t 5"], "\t-1 \t 5")])
+
+    def test_a_byte_that_breaks_a_character_is_dropped_alone(self):
+        term = self.start("UTF-8", PROGRAMS["utf-8"])
+        self.enter_each(term, [([b"\xec123"], "123"), ([b"\xe2\x82"], ""), (["-5"], "-5"),
+                               ([b"1\xea\xb0", "2"], "12")])
+
+    def test_esc_and_digits_are_no_count(self):
+        term = self.start("UTF-8", PROGRAMS["utf-8"])
+        term.press(["55", "Escape"])
+        time.sleep(0.5)  # as a person types: Esc alone, then the digits
+        self.enter_each(term, [(["100"], "55100"), (["1", b"\x1b1", "0"], "10")])
+
+    def test_a_paste_with_or_without_its_marks_is_entered_as_typed(self):
+        term = self.start("UTF-8", PROGRAMS["utf-8"])
+        term.press([b"\x1b[200~100\r5\r\x1b[201~"])
+        term.assert_shows(self, lines(screen_of(["100", "5"])), 10, b"a paste of 100, 5 with its marks")
+        term.press([b"-3\r\t0\r"])
+        term.assert_shows(self, lines(screen_of(["100", "5", "-3", "\t0"])), 10, b"a paste of -3, 0")
+
+
+class editing_long_lines(_at_a_terminal):
+    """A line of any length at any size of screen is edited, drawn and read
+    whole; one taller than the screen is shown around the cursor."""
+
+    def edit_a_long_line(self, width, height, count, seconds):
+        zeros = "0" * count
+        term = self.start("UTF-8", PROGRAMS["utf-8"], width=width, height=height, history=count // width + 1000)
+        # Edited at both ends, far apart on the screen: the whole line is read
+        # (a number 123 after all the zeros), and the screen shows it whole.
+        steps = [([zeros + "12", "Home", "+", "End", "3"], "+" + zeros + "123"),
+                 (["Up", "Home", "C-k", "-", "1"], "-1")]
+        # Row by row: how tmux joins the rows again is its own affair where a
+        # wide character left the end of a row empty.
+        self.enter_each(term, steps, seconds=seconds, width=width)
+
+    def test_a_line_of_3000_characters_at_40_by_12(self):
+        self.edit_a_long_line(40, 12, 3000, 20)
+
+    def test_a_line_of_100000_characters_at_10_by_6_40_by_12_and_80_by_24(self):
+        for width, height in [(10, 6), (40, 12), (80, 24)]:
+            with self.subTest(size=f"{width}x{height}"):
+                self.edit_a_long_line(width, height, 100000, 60)
+
+
+class editing_in_shells(_at_a_terminal):
+    """Under bash and under dash, which leaves the terminal as a stopped program
+    left it: two resizes within a line, two Ctrl-Z in a row, each stop with the
+    terminal's modes as they were, each fg with the prompt and the line again."""
+
+    SHELLS = {"bash": (["bash", "--norc", "--noprofile", "-i"], "\n[1]+  Stopped                 $R", "$R"),
+              "dash": (["dash", "-i"], "[1] + Stopped                    ${R}", "${R}")}
+
+    def test_resizes_and_stops_under_bash_and_dash(self):
+        for shell, (command, stopped, resumed) in self.SHELLS.items():
+            with self.subTest(shell=shell):
+                if not shutil.which(command[0]):
+                    self.skipTest(f"{shell} is not installed")
+                self.resize_and_stop(command, stopped, resumed)
+
+    def resize_and_stop(self, shell, stopped, resumed):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        modes = os.path.join(folder.name, "modes")
+        run = shlex.join(EDITING_TERMINALS["UTF-8"] + EMULATOR + [PROGRAMS["utf-8"]])
+        term = terminal(["env", "PS1=$ ", "HISTFILE=/dev/null", f"R={run}", *shell], 80, 50)
+        self.addCleanup(term.close)
+        term.assert_shows(self, ["$"], 10)  # typed before its prompt, the line would be echoed before it
+        check = f"stty -g | cmp -s - {modes} && echo '[as it was]'"
+        term.type(f"stty -g > {modes}")
+        term.assert_shows(self, [f"$ stty -g > {modes}", "$"], 10)
+        term.type("$R")
+        shown = f"$ stty -g > {modes}\n$ $R\n" + INTRO + BASE
+        term.assert_shows(self, lines(shown), 60)
+        line = "12" + "3" * 100  # two rows at 80 columns, three at 50
+        term.press([line])
+        term.tmux("resize-window", "-x", "60")
+        time.sleep(0.3)
+        term.tmux("resize-window", "-x", "50")
+        time.sleep(0.3)
+        term.press(["Home", "9", "End", "8"])
+        line = "9" + line + "8"
+        term.assert_shows(self, lines(shown + line), 10, b"two resizes, Home 9 End 8")
+        for _ in range(2):
+            # Each command typed once the shell's prompt is there, as a person types.
+            term.press(["C-z"])
+            shown += line + stopped + "\n$ "
+            term.assert_shows(self, lines(shown), 10, b"Ctrl-Z")
+            term.type(check)
+            shown += f"{check}\n[as it was]\n$ "
+            term.assert_shows(self, lines(shown), 10, check.encode("utf-8"))
+            term.type("fg")
+            shown += f"fg\n{resumed}\n" + BASE
+            term.assert_shows(self, lines(shown + line), 10, b"fg")
+        term.press(["7", "Enter"])
+        term.assert_shows(self, lines(shown + screen_of([line + "7"])[len(INTRO + BASE):]), 10,
+                          b"7 Enter")
+
+
+class editing_signals(_at_a_terminal):
+    """A signal that ends the program ends it alone, by that signal, the
+    terminal's modes as they were."""
+
+    def test_kill_term_ends_the_program_and_not_the_script_that_ran_it(self):
+        for signal_name, number in [("TERM", 15), ("HUP", 1)]:
+            with self.subTest(signal=signal_name):
+                folder = tempfile.TemporaryDirectory()
+                self.addCleanup(folder.cleanup)
+                modes = shlex.quote(os.path.join(folder.name, "modes"))
+                # The shell's own word of the signal goes nowhere: it is not the program's.
+                term = self.start("UTF-8", PROGRAMS["utf-8"], first=f"exec 2>/dev/null; stty -g > {modes}; ",
+                                  after=f"; echo \"[the script went on after $?]\"; "
+                                        f"stty -g | cmp -s - {modes} && echo '[the terminal as it was]'")
+                term.press(["12", "Left"])
+                term.assert_shows(self, lines(INTRO + BASE + "12"), 10)
+                os.kill(self.program_in(term), getattr(signal, f"SIG{signal_name}"))
+                term.assert_shows(self, lines(INTRO + BASE + f"12[the script went on after {128 + number}]\n"
+                                              "[the terminal as it was]"), 10, b"12 Left, then kill")
+
+
+    def test_a_stop_from_outside_and_its_cont_leave_the_terminal_as_it_was_at_the_end(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        modes = shlex.quote(os.path.join(folder.name, "modes"))
+        term = self.start("UTF-8", PROGRAMS["utf-8"], first=f"stty -g > {modes}; ",
+                          after=f"; stty -g | cmp -s - {modes} && echo '[the terminal as it was]'")
+        term.press(["12"])
+        term.assert_shows(self, lines(INTRO + BASE + "12"), 10)
+        program = self.program_in(term)
+        for _ in range(2):
+            os.kill(program, signal.SIGSTOP)
+            time.sleep(0.2)
+            os.kill(program, signal.SIGCONT)
+        self.enter_each(term, [(["3"], "123")])
+        term.press(["C-d"])
+        term.assert_shows(self, lines(screen_of(["123"]) + "\n[the terminal as it was]"), 10, b"12, STOP, CONT, 3 Ctrl-D")
+
+
+class editing_startup(_at_a_terminal):
+    """No start-up file is read: libedit's ~/.editrc and $EDITRC, whatever they
+    are, change nothing."""
+
+    def test_editrc_is_not_read(self):
+        with tempfile.TemporaryDirectory() as home:
+            pathlib.Path(home, ".editrc").write_text("bind 0 ed-move-to-beg\n", encoding="utf-8")
+            for editrc in ["/dev/zero", "/dev/stdin", os.path.join(home, ".editrc")]:
+                with self.subTest(EDITRC=editrc):
+                    term = self.start("UTF-8", PROGRAMS["utf-8"], before=["env", f"HOME={home}", f"EDITRC={editrc}"])
+                    self.enter_each(term, [(["10", "Left", "0"], "100")])
+
+
+@unittest.skipIf(SANITIZED, "the sanitizers reserve memory of their own")
+class editing_startup_memory(_at_a_terminal):
+    """The editor starts in little memory, whatever $EDITRC names."""
+
+    def test_the_first_prompt_in_little_memory(self):
+        term = self.start("UTF-8", PROGRAMS["utf-8"], before=["env", "EDITRC=/dev/zero"], first="ulimit -v 1000000; ")
+        with open(f"/proc/{self.program_in(term)}/status", encoding="utf-8") as status:
+            peak = next(int(line.split()[1]) for line in status if line.startswith("VmPeak:"))
+        self.assertLess(peak, 100_000, "kB of memory at the first prompt")
+        self.enter_each(term, [(["10", "Left", "0"], "100")])
