@@ -550,7 +550,9 @@ class editing_in_shells(_at_a_terminal):
         self.addCleanup(folder.cleanup)
         modes = os.path.join(folder.name, "modes")
         run = shlex.join(EDITING_TERMINALS["UTF-8"] + EMULATOR + [PROGRAMS["utf-8"]])
-        term = terminal(["env", "PS1=$ ", "HISTFILE=/dev/null", f"R={run}", *shell], 80, 50)
+        # The shells' words in English, whatever the tester's locale: the program sets its own.
+        term = terminal(["env", "-u", "LANGUAGE", "LC_ALL=C", "PS1=$ ", "HISTFILE=/dev/null", f"R={run}", *shell],
+                        80, 50)
         self.addCleanup(term.close)
         term.assert_shows(self, ["$"], 10)  # typed before its prompt, the line would be echoed before it
         check = f"stty -g | cmp -s - {modes} && echo '[as it was]'"
