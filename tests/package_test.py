@@ -656,17 +656,11 @@ def can_mount_disorderfs():
         return True
 
 
-def can_fake_time():
-    """Whether faketime, which reprotest moves the clock with, works here."""
-    return bool(shutil.which("faketime")) and subprocess.run(
-        ["faketime", "+1days", "true"], capture_output=True, timeout=30).returncode == 0
-
-
-def can_unshare_host_name():
-    """Whether a user namespace with a host name of its own can be had here, as
-    reprotest makes one to build under another host name (a chroot refuses it)."""
-    return bool(shutil.which("unshare")) and subprocess.run(
-        ["unshare", "-r", "--uts", "true"], capture_output=True, timeout=30).returncode == 0
+def runs_here(command):
+    """Whether command's tool is installed and the command succeeds here: faketime
+    needs shared memory, and a user namespace of one's own (reprotest's other
+    host name) is refused in a chroot."""
+    return bool(shutil.which(command[0])) and subprocess.run(command, capture_output=True, timeout=30).returncode == 0
 
 
 @unittest.skipUnless(IS_CHECKOUT and shutil.which("reprotest"), "reprotest, and a git checkout to copy, are needed")
@@ -687,11 +681,11 @@ class reprotest(unittest.TestCase):
         off = {"user_group": "other users need setting up"}
         if os.geteuid() != 0:
             off["domain_host"] = "another host name needs root"
-        elif not can_unshare_host_name():
+        elif not runs_here(["unshare", "-r", "--uts", "true"]):
             off["domain_host"] = "another host name needs a user namespace, which this system refuses"
         if not can_mount_disorderfs():
             off["fileordering"] = "shuffled folders need disorderfs and FUSE"
-        if not can_fake_time():
+        if not runs_here(["faketime", "+1days", "true"]):
             off["time"] = "other times need faketime, and somewhere to keep its semaphores (/dev/shm)"
         print("Not varied:", "; ".join(f"{name}, as {reason}" for name, reason in off.items()))
         with tempfile.TemporaryDirectory() as work:

@@ -226,12 +226,13 @@ def rows_of(text, width):
     not fit goes to the next row)."""
     rows = []
     for line in text.split("\n"):
-        row = ""
+        row, used = "", 0
         for c in line:
-            if columns(row + c) > width:
+            if used + columns(c) > width:
                 rows.append(row)
-                row = ""
+                row, used = "", 0
             row += c
+            used += columns(c)
         rows.append(row)
     return [row.rstrip() for row in rows]
 
