@@ -326,24 +326,26 @@ void take_over() {
   each_signal(take_signal);
 }
 
+// Shows the line whole and puts the terminal back, then takes signal
+// `number` as the program would without an editor: it ends or stops it.
+void take_as_by_default(int number, drawing& drawn, const std::vector<glyph>& prompt, const line_edit& edit) {
+  write_if_it_can(whole(drawn, prompt, edit, ""));
+  give_back();
+  signal(number, SIG_DFL);
+  raise(number);
+}
+
 // Acts on the signals caught: a resize, a stop (the terminal as it was while
 // the program is stopped), a signal that ends the program (by that signal,
 // the terminal as it was); returns whether the line is to be drawn again.
 bool act_on_signals(drawing& drawn, const std::vector<glyph>& prompt, const line_edit& edit) {
   bool again = false;
   for (const int number : ending_signals) {
-    if (!take_caught(number)) continue;
-    write_if_it_can(whole(drawn, prompt, edit, ""));
-    give_back();
-    signal(number, SIG_DFL);
-    raise(number);
+    if (take_caught(number)) take_as_by_default(number, drawn, prompt, edit);
   }
   for (const int number : stopping_signals) {
     if (!take_caught(number)) continue;
-    write_if_it_can(whole(drawn, prompt, edit, ""));
-    give_back();
-    signal(number, SIG_DFL);
-    raise(number);
+    take_as_by_default(number, drawn, prompt, edit);
     // Going on (the shell's fg): the shell has written below the line.
     take_over();
     caught[SIGCONT] = 0;
