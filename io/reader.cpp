@@ -8,3 +8,12 @@ bool reader::refill() {
   ended_ = size_ == 0;
   return !ended_;
 }
+
+void reader::prompt(std::string_view text) {
+  if (!show_prompt_) {
+    if (tied_ != nullptr) tied_->write(text);
+    return;
+  }
+  if (tied_ != nullptr) tied_->flush();
+  show_prompt_(text);
+}
