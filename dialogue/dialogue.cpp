@@ -102,16 +102,23 @@ bool ask_for_amount(reader& in, writer& out, dialogue_state& s) {
   return true;
 }
 
+// One pass of the state the dialogue is in; returns false when the input has ended.
+bool step(reader& in, writer& out, dialogue_state& s) {
+  switch (s.i) {
+    case introduction:
+      return introduce(out, s);
+    case base_entry:
+      return ask_for_value(in, out, s);
+    default:
+      return ask_for_amount(in, out, s);
+  }
+}
+
 }  // namespace
 
 void run_dialogue(reader& in, writer& out, const dialogue_texts& texts, const accepted_fn& accepted) {
   in.tie(out);
   dialogue_state s{.texts = texts, .accepted = accepted};
-  for (bool more = true; more;) {
-    switch (s.i) {
-      case introduction: more = introduce(out, s); break;
-      case base_entry: more = ask_for_value(in, out, s); break;
-      default: more = ask_for_amount(in, out, s); break;
-    }
+  while (step(in, out, s)) {
   }
 }
