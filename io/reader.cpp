@@ -9,11 +9,7 @@ bool reader::refill() {
   return !ended_;
 }
 
-void reader::prompt(std::string_view text) {
-  if (!show_prompt_) {
-    if (tied_ != nullptr) tied_->write(text);
-    return;
-  }
+void reader::show(std::string_view text) {
   if (tied_ != nullptr) tied_->flush();
   show_prompt_(text);
 }

@@ -30,7 +30,10 @@ class reader {
 
   // Puts out `text`, the prompt that asks for what is read next: to the prompt
   // function, after all that was written before it is out, else to the tied writer.
-  void prompt(std::string_view text);
+  void prompt(std::string_view text) {
+    if (show_prompt_) return show(text);
+    if (tied_ != nullptr) tied_->write(text);
+  }
 
   // Returns the next byte without taking it, or -1 at the end of the input.
   int peek() {
@@ -45,6 +48,8 @@ class reader {
   static constexpr std::size_t capacity = 16 * 1024;
 
   bool refill();
+  // Hands `text` to the prompt function once the tied writer is flushed.
+  void show(std::string_view text);
 
   fill_fn fill_;
   prompt_fn show_prompt_;
