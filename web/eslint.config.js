@@ -14,7 +14,7 @@ export default [
       // What the page's other scripts define (the core's factory and module, and
       // the intake) and the facts that the build fills in.
       globals: {
-        ...globals.browser, createResist: "readonly", resistCoreWasm: "readonly", resistIntake: "readonly",
+        ...globals.browser, createCore: "readonly", resistCoreWasm: "readonly", resistIntake: "readonly",
         RESIST_LINE_BYTES: "readonly", RESIST_SCROLLBACK_LINES: "readonly", RESIST_RECALLED_LINES: "readonly",
       },
     },

@@ -7,11 +7,11 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { runInThisContext } from "node:vm";
 
 const [script, module, output] = process.argv.slice(2);
-const createResist = runInThisContext(`${readFileSync(script, "utf8")}; createResist`);
+const createCore = runInThisContext(`${readFileSync(script, "utf8")}; createCore`);
 const decoder = new TextDecoder("utf-8");
 let shown = "";
 await new Promise((resolve, reject) => {
-  createResist({
+  createCore({
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(readFileSync(module), imports).then(({ instance, module: compiled }) => {
         receive(instance, compiled);

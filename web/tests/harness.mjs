@@ -227,7 +227,7 @@ export const texts = JSON.parse(readFileSync(fileURLToPath(new URL("../../tests/
 export const prompts = [texts.base_prompt, texts.additional_prompt];
 
 // The page's core as the build made it, run under node.
-const createResist = runInThisContext(`${readFileSync(join(build, "web", "core.js"), "utf8")}; createResist`);
+const createCore = runInThisContext(`${readFileSync(join(build, "web", "core.js"), "utf8")}; createCore`);
 const coreModule = readFileSync(join(build, "web", "core.wasm"));
 
 // Runs the page's core under node. `hears.wrote(text)` hears what it writes,
@@ -237,7 +237,7 @@ const coreModule = readFileSync(join(build, "web", "core.wasm"));
 export function runCore(hears) {
   const decoder = new TextDecoder("utf-8");
   return new Promise((resolve, reject) => {
-    createResist({
+    createCore({
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(coreModule, imports).then(({ instance, module }) => receive(instance, module), reject);
         return {};

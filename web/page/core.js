@@ -112,7 +112,7 @@ export function start() {
   const run = { waiting: null, decoder: new TextDecoder("utf-8"), unshown: "", accepted: null };
   current = run;
   enter("starting");
-  createResist({
+  createCore({
     instantiateWasm(imports, receive) {
       module().then((compiledModule) => WebAssembly.instantiate(compiledModule, imports)
         .then((instance) => receive(instance, compiledModule))).catch(failed);
@@ -175,7 +175,7 @@ export function load(hears) {
     return;
   }
   // The core's loader refused: the page's own script ran, so another was blocked.
-  if (typeof createResist !== "function") {
+  if (typeof createCore !== "function") {
     failed(because("blocked"));
     return;
   }
