@@ -21,6 +21,9 @@ await new Promise((resolve, reject) => {
     pageWrite: (bytes) => {
       shown += decoder.decode(bytes, { stream: true });
     },
+    pagePrompt: (bytes) => {
+      shown += decoder.decode(bytes, { stream: true });
+    },
     pageRead() {
       resolve();
       return new Promise(() => {});

@@ -98,9 +98,9 @@ const hears = {
     if (prewritten === null) view.show(text);
     else firstRunWrote(text);
   },
-  waits() {
+  waits(prompt) {
     if (prewritten !== null) firstRunWaits();
-    waitingPrompt = view.openLine();
+    waitingPrompt = prompt;
     if (describeNext || document.activeElement !== entry) describePrompt();
     describeNext = false;
     deliver();

@@ -243,6 +243,8 @@ export function runCore(hears) {
         return {};
       },
       pageWrite: (bytes) => hears.wrote(decoder.decode(bytes, { stream: true })),
+      // A terminal shows each prompt among the rest of the output.
+      pagePrompt: (bytes) => hears.wrote(decoder.decode(bytes, { stream: true })),
       pageRead(capacity) {
         const bytes = hears.read(capacity);
         if (bytes !== null) return Promise.resolve(bytes);
