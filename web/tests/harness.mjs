@@ -20,9 +20,9 @@ if (!existsSync(join(build, "site", "index.html"))) {
   throw new Error(`no built page in ${build}: cmake --workflow --preset web, or set RESIST_WEB_DIR to another build`);
 }
 export const site = join(build, "site");
-// The page's facts as the build filled them in: the ground's colour in each
+// The page's settings, as the build takes them: the ground's colour in each
 // theme, the most bytes a line holds, and the lines the view keeps.
-export const facts = JSON.parse(readFileSync(join(build, "page_facts.json"), "utf8"));
+export { settings } from "../build/settings.mjs";
 // Where the tests leave their screenshots.
 export const shots = join(build, "screenshots");
 mkdirSync(shots, { recursive: true });
