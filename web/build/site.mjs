@@ -10,6 +10,7 @@
 import { createHash } from "node:crypto";
 import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { runInThisContext } from "node:vm";
 import zlib from "node:zlib";
@@ -18,7 +19,8 @@ import { settings, sharedSettings } from "./settings.mjs";
 import { filled, minified } from "./steps.mjs";
 import { serviceWorker } from "./worker.mjs";
 
-const source = (name) => new URL(`../${name}`, import.meta.url).pathname;
+// The path of the page's file `name`.
+const source = (name) => fileURLToPath(new URL(`../${name}`, import.meta.url));
 
 const { values: options } = parseArgs({
   options: { core: { type: "string" }, module: { type: "string" }, site: { type: "string" },
@@ -27,7 +29,8 @@ const { values: options } = parseArgs({
 });
 for (const name of ["core", "module", "site"]) if (!options[name]) throw new Error(`site.mjs: --${name} is needed`);
 
-// Every setting, and each of them written as the page's texts write numbers.
+// Every setting, and each number among them also as the page's texts write it,
+// with a comma between thousands.
 const given = Object.fromEntries(options.setting.map((pair) => {
   const [, name, value] = /^([A-Z][A-Z0-9_]*)=(.*)$/s.exec(pair) ?? [];
   if (!sharedSettings.includes(name)) throw new Error(`site.mjs: --setting ${pair} is no shared setting of the page`);
@@ -153,4 +156,5 @@ for (const name of [...pageFiles, "sw.js"].filter((file) => !file.endsWith(".png
     [zlib.constants.BROTLI_PARAM_LGWIN]: window,
     [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } }));
 }
+// The core is left waiting at its first read.
 process.exit(0);
