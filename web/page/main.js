@@ -98,9 +98,9 @@ const hears = {
     if (prewritten === null) view.show(text);
     else firstRunWrote(text);
   },
-  waits(prompt) {
+  waits(text) {
     if (prewritten !== null) firstRunWaits();
-    waitingPrompt = prompt;
+    waitingPrompt = text;
     if (describeNext || document.activeElement !== entry) describePrompt();
     describeNext = false;
     deliver();
