@@ -13,8 +13,8 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { accessibilityTree, answered, settings, frames, openCalculator, ready, scrolledToEnd, servedForTests, shots, submitAll,
-         terminal, terminalSteps, texts, typeLine, workedLines } from "./harness.mjs";
+import { accessibilityTree, answered, frames, openCalculator, ready, scrolledToEnd, servedForTests, settings, shots,
+         submitAll, terminal, terminalSteps, texts, typeLine, workedLines } from "./harness.mjs";
 
 const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 

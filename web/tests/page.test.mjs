@@ -10,9 +10,9 @@ import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, settings, openCalculator, pageFiles, piped, prompts, ready, scrolledToEnd, servedForTests, shots,
-         serve, site, submitAll, terminal, terminalSteps, texts, typeAndCompare, typeLine, view, withScriptFirst,
-         workedLines } from "./harness.mjs";
+import { answered, clipboardText, openCalculator, pageFiles, piped, prompts, ready, scrolledToEnd, servedForTests,
+         settings, shots, serve, site, submitAll, terminal, terminalSteps, texts, typeAndCompare, typeLine, view,
+         withScriptFirst, workedLines } from "./harness.mjs";
 
 const server = servedForTests();
 

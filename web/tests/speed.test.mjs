@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { bytesToFirstPrompt, copyToClipboard, enterAll, settings, median, openCalculator, prompts, scriptEntries, serve,
-         servedForTests, slowLink, terminal, timeRestart, timeToFirstScreen, view } from "./harness.mjs";
+import { bytesToFirstPrompt, copyToClipboard, enterAll, median, openCalculator, prompts, scriptEntries, serve,
+         servedForTests, settings, slowLink, terminal, timeRestart, timeToFirstScreen, view } from "./harness.mjs";
 
 const server = servedForTests();
 
