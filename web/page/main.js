@@ -9,6 +9,7 @@
 // classic script, written into index.html.
 import * as address from "./address.js";
 import * as core from "./calculator.js";
+import { bindKeys } from "./keys.js";
 import * as plot from "./plot.js";
 import * as recall from "./recall.js";
 import * as run from "./run.js";
@@ -221,12 +222,7 @@ document.getElementById("restart").addEventListener("click", () => {
   entry.focus();
 });
 
-// Arrow up and down recall the lines entered before, as a shell does.
-entry.addEventListener("keydown", (event) => {
-  if (event.isComposing || (event.key !== "ArrowUp" && event.key !== "ArrowDown")) return;
-  event.preventDefault();
-  recall.step(entry, event.key === "ArrowUp" ? -1 : 1);
-});
+bindKeys({ recall: recall.step, selectDialogue: view.selectDialogue });
 
 // Another link of the page's opened in it starts its dialogue, and Back to the
 // entry of the run it ended takes that up again, as an undo does; a link that

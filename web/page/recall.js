@@ -1,4 +1,4 @@
-// Recall: the lines entered before, which the arrow keys put back
+// Recall: the lines entered before, which the arrow keys (keys.js) put back
 // into the input, as a shell does. It follows the run (run.js), and keeps what
 // it has across a restart and its undo.
 const remembered = [];
