@@ -103,20 +103,22 @@ export function holdsPartOf(lines) {
   return held !== undefined && held.length <= lines.length && held.every((line, k) => line === lines[k]);
 }
 
-// The address follows the run (run.js): it carries the lines of a new run, or
-// of one taken up again, and the tab's current entry is marked as its own;
-// each line entered is added to what it carries.
-export function began(run) {
-  mark(run.id);
-  adopt(run.lines);
-}
-export const resumed = began;
-export function entered(line) {
+// Adds `line` to what the address carries.
+function carry(line) {
   if (linked === null) return;
   linked.push(encodeURIComponent(line));
   if (marker.length + linked.join(",").length > linkLength) linked = null;
   show();
 }
+
+// The address follows the run (run.js): it carries the lines of a new run, or
+// of one taken up again, and marks the tab's current entry as that run's; and
+// it carries each line entered.
+function begin(run) {
+  mark(run.id);
+  adopt(run.lines);
+}
+export const follower = { began: begin, resumed: begin, entered: carry };
 
 // Whether `hash` names an element of the page, or its top, as the browser's
 // own fragments do.

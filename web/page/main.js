@@ -157,7 +157,7 @@ function linesCame() {
 }
 
 // The address, the tab and recall follow the run, and so does this page.
-run.follow(address, session, recall, {
+run.follow(address.follower, session.follower, recall.follower, {
   began(begun) {
     if (begun.lines.length > 0) linesCame();
   },

@@ -7,16 +7,21 @@ let recalled = 0;  // the index of the line the input shows, remembered.length f
 let draft = "";    // what was being typed before the first step back
 
 // Keeps `line` to be recalled, unless it repeats the last one.
-export function entered(line) {
+function remember(line) {
   if (line !== "" && line !== remembered.at(-1)) remembered.push(line);
   if (remembered.length > recalledLines) remembered.shift();
   recalled = remembered.length;
 }
 
-// Keeps the lines a new run begins with (a link's, or the tab's).
-export function began(run) {
-  for (const line of run.lines) entered(line);
-}
+// Recall follows the run (run.js): it keeps the lines a new run begins with
+// (a link's, or the tab's) and each line entered; a run taken up again brings
+// none.
+export const follower = {
+  began(run) {
+    for (const line of run.lines) remember(line);
+  },
+  entered: remember,
+};
 
 // Puts into `entry` the line `by` (-1 or 1) from the one it shows; past the
 // newest, what was being typed.

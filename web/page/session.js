@@ -68,10 +68,12 @@ function keep(lines) {
 }
 
 // The tab follows the run (run.js): it keeps the run that the page shows, a
-// new one, one taken up again, and each line entered.
-export const began = (shown) => keep(shown.lines);
-export const resumed = began;
-export const entered = (line, shown) => keep(shown.lines);
+// new one or one taken up again, as it grows.
+export const follower = {
+  began: (shown) => keep(shown.lines),
+  resumed: (shown) => keep(shown.lines),
+  entered: (line, shown) => keep(shown.lines),
+};
 
 // Returns the lines the tab kept, or null.
 export function kept() {
