@@ -2,7 +2,8 @@
 // build writes this script into index.html right after the form, so it runs as
 // soon as the input is there, however long the rest of the page takes. Lines
 // wait here until the page's script takes them with resistIntake. The build
-// bundles it with the one text it may show.
+// bundles it with the one text it may show and the keys it binds.
+import { bindFirstKeys } from "./page/keys.js";
 import { blockedScript } from "./page/texts.js";
 
 (() => {
@@ -77,11 +78,9 @@ import { blockedScript } from "./page/texts.js";
     handOn({ text: line });
   });
 
-  // Enter while a syllable is composed belongs to the input method: it commits
-  // the syllable, and the Enter after it enters the line.
-  entry.addEventListener("keydown", (event) => {
-    if (event.key === "Enter" && (event.isComposing || event.keyCode === 229)) event.preventDefault();
-  });
+  // The input's keys that count from the first paint (Enter while a syllable
+  // is composed).
+  bindFirstKeys(entry);
 
   // A pasted block is that many lines; the last piece, without a line end,
   // stays in the input.

@@ -60,17 +60,10 @@ function show(clearing = false) {
   }, (1 - writes) * addressRefill);
 }
 
-// Starts the address afresh for a new run, with no lines; `clearing` clears a
-// fragment that is no link of the page's too.
-export function restart(clearing = false) {
-  linked = [];
-  show(clearing);
-}
-
-// Takes `lines` as the run's, which the address holds already (a link's own,
-// or a run the tab kept), and makes it carry all of them where it does not;
-// `clearing` as for restart.
-export function adopt(lines, clearing = false) {
+// Takes `lines` as the run's, which the address may hold already (a link's
+// own, or a run the tab kept), and makes it carry all of them where it does
+// not.
+function adopt(lines) {
   linked = [];
   for (const line of lines) {
     linked.push(encodeURIComponent(line));
@@ -79,14 +72,18 @@ export function adopt(lines, clearing = false) {
       break;
     }
   }
-  show(clearing);
+  show();
 }
+
+// Clears a link that cannot be followed, or any fragment that is no link of
+// the page's, from the address, which goes on carrying the run.
+export const clearRefused = () => show(true);
 
 // Whether the address carries every line of the run.
 export const carries = () => linked !== null;
 
 // Marks the tab's current entry as one of the run numbered `run`.
-export function mark(run) {
+function mark(run) {
   writes -= 1;
   const state = typeof history.state === "object" ? history.state : null;
   try {
@@ -107,12 +104,21 @@ export function holdsPartOf(lines) {
 }
 
 // Adds `line` to what the address carries.
-export function carry(line) {
+function carry(line) {
   if (linked === null) return;
   linked.push(encodeURIComponent(line));
   if (marker.length + linked.join(",").length > linkLength) linked = null;
   show();
 }
+
+// The address follows the run (run.js): it carries the lines of a new run, or
+// of one taken up again, and marks the tab's current entry as that run's; and
+// it carries each line entered.
+function begin(run) {
+  mark(run.id);
+  adopt(run.lines);
+}
+export const follower = { began: begin, resumed: begin, entered: carry };
 
 // Whether `hash` names an element of the page, or its top, as the browser's
 // own fragments do.

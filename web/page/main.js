@@ -1,15 +1,18 @@
 // The page's front end, and the one place where its parts meet: lines entered
 // (from the intake script in index.html, which takes them from the first paint
-// on, or from a link) wait in lines.js and go to the core, the calculator
-// compiled to WebAssembly that core.js runs, whenever it waits for input;
-// what the core writes goes to the console view (view.js), its state to the
-// status line (status.js), and the values it accepts to the plot (plot.js). It
-// computes nothing of the calculator's. The build bundles these modules into
-// one classic script, written into index.html.
+// on, or from a link) join the run (run.js), which the address, the tab and
+// recall follow, and go to the core, the calculator compiled to WebAssembly
+// that core.js runs, whenever it waits for input; what the core writes
+// goes to the console view (view.js), its state to the status line
+// (status.js), and the values it accepts to the plot (plot.js). It computes
+// nothing of the calculator's. The build bundles these modules into one
+// classic script, written into index.html.
 import * as address from "./address.js";
 import * as core from "./core.js";
-import * as lines from "./lines.js";
+import { bindKeys } from "./keys.js";
 import * as plot from "./plot.js";
+import * as recall from "./recall.js";
+import * as run from "./run.js";
 import * as session from "./session.js";
 import { note } from "./status.js";
 import * as texts from "./texts.js";
@@ -26,16 +29,17 @@ const prompt = document.getElementById("prompt-now");
 // line as its first slice goes.
 function deliver() {
   const room = core.waitingFor();
-  if (room === null || lines.count() === 0) return;
+  if (room === null || run.waiting() === 0) return;
   const bytes = new Uint8Array(room);
-  const { written, echo } = lines.take(bytes);
+  const { written, echo } = run.take(bytes);
   if (echo) view.show(echo);
   core.answer(bytes.subarray(0, written));
 }
 
 // Says what the page waits for, while the calculator is on its way.
 function showLoading() {
-  note("core", texts.loading + (lines.count() === 0 ? "" : texts.linesWaiting(lines.count())));
+  const waiting = run.waiting();
+  note("core", texts.loading + (waiting === 0 ? "" : texts.linesWaiting(waiting)));
 }
 
 let marked = null;  // the value the current run accepted last, and its level
@@ -112,19 +116,13 @@ const hears = {
   curve: plot.draw,
 };
 
-// --- The lines ----------------------------------------------------------------
-
-// The lines of this run, which the tab keeps, for an undo of a restart too.
-let runLines = [];
-// Each run's number, which the entries of the tab's history that show it carry,
-// so that Back to one finds the run that a link ended.
-let runId = 0;
+// --- The run ------------------------------------------------------------------
 
 // Where the tab cannot keep the run and the address no longer carries it, a
 // reload would lose it: the page says so once, while there is time to copy it.
 let lossTold = false;
 function tellOfLoss() {
-  const why = session.notKept(runLines);
+  const why = session.notKept(run.lines());
   if (lossTold || why === null || address.carries()) return;
   lossTold = true;
   note("loss", texts.wontKeep[why], { ...texts.copyDialogue, run: copyDialogue });
@@ -138,15 +136,15 @@ function copyDialogue() {
   else said(view.copyAll());
 }
 
-// Enters `line`; the address carries it too, unless it holds it already. The
-// notes of an offer to undo and of a copy kept offline have been read by then.
-function enter(line, carried = true) {
-  const kept = lines.bounded(line);
-  runLines.push(kept);
-  session.keep(runLines);
-  lines.remember(kept);
-  if (carried) address.carry(kept);
-  lines.add(kept);
+// A restart can be undone, at once, however long the run it ended: that run is
+// kept as it stands (the core's run, the page's, what the view shows) until
+// the next line is entered, and taken up again.
+// So is a link opened over it, whose run starts in the tab's new entry.
+let ended = null;
+
+// Lines entered: the notes of an offer to undo and of a copy kept offline have
+// been read by then; the core reads them when it waits.
+function linesCame() {
   tellOfLoss();
   note("offline", null);
   note("link", null);
@@ -158,24 +156,49 @@ function enter(line, carried = true) {
   else deliver();
 }
 
+// The address, the tab and recall follow the run, and so does this page.
+run.follow(address.follower, session.follower, recall.follower, {
+  began(begun) {
+    if (begun.lines.length > 0) linesCame();
+  },
+  entered: linesCame,
+});
+
 // Whether the calculator has come and can start a run.
 const loaded = () => core.coreState() === "starting" || core.coreState() === "ready";
 
-// Starts afresh, with no lines but `replayed`: a new run of the program, and an
-// address that carries only what is entered from now on, or (`held`) already
-// holds the lines replayed.
-// Returns the core's run that it ended.
-function startWith(replayed, held = false) {
-  lines.clear();
-  runLines = [];
-  runId += 1;
-  address.mark(runId);
-  session.keep(runLines);
-  if (held) address.adopt(replayed);
-  else address.restart();
-  const endedRun = loaded() ? core.start() : null;
-  for (const line of replayed) enter(line, !held);
-  return endedRun;
+// Starts afresh, with no lines but `lines` (a link's): a new run of the
+// program, once it has come, and of the page. Returns the runs it ended.
+function startWith(lines) {
+  const endedCore = loaded() ? core.start() : null;
+  return { core: endedCore, run: run.start(lines) };
+}
+
+// Ends the run that stands, and starts one with `lines`; where it had lines,
+// keeps it to be undone, offered with the note `said` and `offer`.
+function endRun(lines, said, offer) {
+  const shown = view.detach();
+  const endedMark = marked;
+  describeNext = true;
+  const endedRuns = startWith(lines);
+  marked = null;
+  if (endedRuns.run.lines.length > 0) {
+    ended = { ...endedRuns, shown, marked: endedMark };
+    note("undo", said, { ...offer, run: undo });
+  }
+}
+
+function undo() {
+  const taken = ended;
+  ended = null;
+  note("undo", null);
+  run.resume(taken.run);
+  view.attach(taken.shown);
+  marked = taken.marked;
+  if (marked) plot.mark(...marked);
+  else plot.unmark();
+  describeNext = true;
+  core.resume(taken.core);
 }
 
 // --- The input ------------------------------------------------------------------
@@ -193,56 +216,20 @@ document.getElementById("sign").addEventListener("click", () => {
   entry.setSelectionRange(entry.value.length, entry.value.length);
 });
 
-// A restart can be undone, at once, however long the run it ended: that run is
-// kept as it stands (the core's run, what the view shows, the lines still to
-// be read) until the next line is entered, and taken up again.
-// So is a link opened over it, whose run starts in the tab's new entry.
-let ended = null;
-
-// Ends the run that stands, by `start`, which starts the next one; where it had
-// lines, keeps it to be undone, offered with the note `said` and `offer`.
-function endRun(start, said, offer) {
-  const shown = view.detach();
-  const run = { id: runId, lines: runLines, waiting: lines.detach(), shown, marked };
-  describeNext = true;
-  run.core = start();
-  marked = null;
-  if (run.lines.length > 0) {
-    ended = run;
-    note("undo", said, { ...offer, run: undo });
-  }
-}
-
 document.getElementById("restart").addEventListener("click", () => {
   if (!loaded()) return;
-  endRun(() => startWith([]), texts.restarted, texts.undoRestart);
+  endRun([], texts.restarted, texts.undoRestart);
   entry.focus();
 });
 
-function undo() {
-  const run = ended;
-  ended = null;
-  note("undo", null);
-  runId = run.id;
-  address.mark(runId);
-  runLines = run.lines;
-  session.keep(runLines);
-  address.adopt(runLines);
-  view.attach(run.shown);
-  lines.attach(run.waiting);
-  marked = run.marked;
-  if (marked) plot.mark(...marked);
-  else plot.unmark();
-  describeNext = true;
-  core.resume(run.core);
-}
+bindKeys({ recall: recall.step, selectDialogue: view.selectDialogue });
 
 // Another link of the page's opened in it starts its dialogue, and Back to the
 // entry of the run it ended takes that up again, as an undo does; a link that
 // cannot be followed says why, and the address goes on carrying the run. Any
 // other fragment is the browser's.
 window.addEventListener("hashchange", () => {
-  if (ended !== null && address.markedRun() === ended.id) {
+  if (ended !== null && address.markedRun() === ended.run.id) {
     undo();
     return;
   }
@@ -250,19 +237,12 @@ window.addEventListener("hashchange", () => {
   if (opened === null) return;
   if (opened.refused) {
     note("link", texts.linkRefused[opened.refused]);
-    address.adopt(runLines, true);
+    address.clearRefused();
   } else if (loaded()) {
-    endRun(() => startWith(opened.lines, true), texts.linkOpened, texts.undoLink);
+    endRun(opened.lines, texts.linkOpened, texts.undoLink);
   } else {
-    startWith(opened.lines, true);
+    startWith(opened.lines);
   }
-});
-
-// Arrow up and down recall the lines entered before, as a shell does.
-entry.addEventListener("keydown", (event) => {
-  if (event.isComposing || (event.key !== "ArrowUp" && event.key !== "ArrowDown")) return;
-  event.preventDefault();
-  lines.recall(entry, event.key === "ArrowUp" ? -1 : 1);
 });
 
 // The run the tab kept comes first (at a reload, whatever the address held of
@@ -272,19 +252,15 @@ entry.addEventListener("keydown", (event) => {
 const opened = address.link();
 const linked = opened?.lines ?? null;
 const kept = session.kept();
-const replayed = kept && (linked === null || address.holdsPartOf(kept)) ? kept : linked;
-address.mark(runId);
-if (replayed?.length > 0) {
-  address.adopt(replayed, Boolean(opened?.refused));
-  for (const line of replayed) enter(line, false);
-} else if (opened?.refused) {
-  address.restart(true);
+run.start(kept && (linked === null || address.holdsPartOf(kept)) ? kept : linked ?? []);
+if (opened?.refused) {
+  address.clearRefused();
+  note("link", texts.linkRefused[opened.refused]);
 }
-if (opened?.refused) note("link", texts.linkRefused[opened.refused]);
 resistIntake((line) => {
   view.follow();
-  enter(line);
+  run.enter(line);
 });
 showLoading();
 core.load(hears);
-offerInstall(() => lines.count() > 0);
+offerInstall(() => run.waiting() > 0);

@@ -58,7 +58,7 @@ export function onFailure(tell) {
 }
 
 // Keeps `lines`, the lines of the run that the tab shows, as they grow.
-export function keep(lines) {
+function keep(lines) {
   if (lines === tooLong) return;
   if (lines !== run) {
     run = lines;
@@ -66,6 +66,14 @@ export function keep(lines) {
   }
   timer ??= setTimeout(save, 1_000);
 }
+
+// The tab follows the run (run.js): it keeps the run that the page shows, a
+// new one or one taken up again, as it grows.
+export const follower = {
+  began: (shown) => keep(shown.lines),
+  resumed: (shown) => keep(shown.lines),
+  entered: (line, shown) => keep(shown.lines),
+};
 
 // Returns the lines the tab kept, or null.
 export function kept() {

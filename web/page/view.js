@@ -142,38 +142,19 @@ function keepLatestInView() {
 }
 window.visualViewport?.addEventListener("resize", keepLatestInView);
 
-// Select all in the view selects the dialogue, not the page; copying takes
-// the text of the selection's ranges, which is exactly the view's. Browsers
-// copy a selection that spans blocks each its own way (WebKit's differs), and
-// a selection's own text leaves out, in Firefox, what content-visibility skips.
-// What is typed there is meant for the input, as in a terminal's window: a
-// printable key goes on in the input, where its line is, and Enter enters it.
-// The keys that scroll the view, and those of the status line's buttons, stay.
-view.addEventListener("keydown", (event) => {
-  if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "a") {
-    event.preventDefault();
-    window.getSelection().selectAllChildren(transcript);
-    return;
-  }
-  if (event.target !== view || entry.disabled || event.ctrlKey || event.metaKey || event.altKey || event.isComposing) {
-    return;
-  }
-  if (event.key === "Enter") {
-    event.preventDefault();
-    entry.focus();
-    form.requestSubmit();
-  } else if ([...event.key].length === 1) {
-    event.preventDefault();
-    entry.focus();
-    entry.setRangeText(event.key, entry.selectionStart, entry.selectionEnd, "end");
-    entry.dispatchEvent(new Event("input", { bubbles: true }));
-  }
-});
+// Select all in the view (keys.js) selects the dialogue, not the page; copying
+// takes the text of the selection's ranges, which is exactly the view's.
+// Browsers copy a selection that spans blocks each its own way (WebKit's
+// differs), and a selection's own text leaves out, in Firefox, what
+// content-visibility skips.
+export function selectDialogue() {
+  window.getSelection().selectAllChildren(transcript);
+}
 
 // Copies the dialogue as select all and copy in the view would; returns
 // whether the browser did.
 export function copyAll() {
-  window.getSelection().selectAllChildren(transcript);
+  selectDialogue();
   try {
     return document.execCommand("copy");
   } catch {

@@ -533,6 +533,23 @@ eachEngine((engine, shared) => {
       assert.equal(await view(page), more, "the run goes on");
     });
 
+    // Undone before the link's run has read any of its lines, which go with it.
+    test("a link undone at once leaves none of its lines to the run it takes up again", async (t) => {
+      const page = await calculator(t, shared);
+      const expected = await terminal(["100"]);
+      await typeLine(page, "100", expected.length);
+      await page.evaluate(() => {
+        addEventListener("hashchange", () => document.querySelector("#status .status-action").click(), { once: true });
+        location.hash = "#lines=200,0";
+      });
+      await page.waitFor((hash) => location.hash === hash, "#lines=100", 5000);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(await view(page), expected, "the run as it stood");
+      const more = await terminal(["100", "5"]);
+      await typeLine(page, "5", more.length);
+      assert.equal(await view(page), more, "the run goes on");
+    });
+
     // Storage refused, as a browser that blocks site data (or a private window
     // that allows none) has it; or full, here past 2,000 characters a record.
     const refused = 'Object.defineProperty(window, "sessionStorage", { get() { ' +
