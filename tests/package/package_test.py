@@ -1019,11 +1019,13 @@ class build_folders(unittest.TestCase):
     @unittest.skipUnless(os.path.exists("/usr/include/gtest/gtest.h") or os.path.exists("/usr/src/googletest"),
                          "no GoogleTest is installed in /usr")
     def test_googletest_installed_after_the_configure_is_found(self):
-        # The first configure finds nothing in /usr, as before GoogleTest was
-        # installed there; the next finds it, installed or as its sources.
+        # The first configure finds nothing, as before GoogleTest was installed:
+        # no sources in /usr, and no installed package (which a merged /usr also
+        # shows in /lib); the next finds it, installed or as its sources.
         build = os.path.join(self.work, "build")
-        self.assertIn("The unit tests are not run", self.configure(build, "-DCMAKE_SYSTEM_IGNORE_PREFIX_PATH=/usr"))
-        said = self.configure(build, "-DCMAKE_SYSTEM_IGNORE_PREFIX_PATH=")
+        hidden = ["-DCMAKE_SYSTEM_IGNORE_PREFIX_PATH=/usr", "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"]
+        self.assertIn("The unit tests are not run", self.configure(build, *hidden))
+        said = self.configure(build, "-DCMAKE_SYSTEM_IGNORE_PREFIX_PATH=", "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF")
         self.assertTrue("installed GoogleTest - it links" in said or "Building GoogleTest from /usr/src" in said, said)
 
     def test_the_packagers_cxx_standard_is_the_one_compiled_to(self):
