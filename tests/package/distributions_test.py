@@ -30,7 +30,9 @@ class debhelper(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp()
-        flags = run(["dpkg-buildflags", "--export=sh"], env=dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all"))
+        # From the source tree, as dpkg-buildpackage runs it: the flags map its path.
+        flags = run(["dpkg-buildflags", "--export=sh"], cwd=SOURCE,
+                    env=dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all"))
         cls.flags = dict(line.removeprefix("export ").split("=", 1) for line in flags.stdout.decode().splitlines())
         cls.flags = {name: value.strip('"') for name, value in cls.flags.items()}
         environment = {name: value for name, value in os.environ.items() if name != "CMAKE_GENERATOR"}
