@@ -17,9 +17,10 @@ from packaged import CMAKE, CPACK, HOST_SETTINGS, IS_CHECKOUT, JOBS, SOURCE, exp
 
 def checkout_copy(folder):
     """A copy of the source tree in `folder` as a clone with the work in it has
-    it: the files and the history."""
+    it: the files and the history (cloned, since a worktree's .git is a file
+    that names its history elsewhere)."""
+    run(["git", "clone", "--quiet", "--no-checkout", SOURCE, folder])
     exported_copy(folder)
-    shutil.copytree(os.path.join(SOURCE, ".git"), os.path.join(folder, ".git"), symlinks=True)
 
 
 def other_history(folder):
