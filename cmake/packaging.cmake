@@ -8,11 +8,11 @@ set(RESIST_MAINTAINER "resist developers <resist@example.org>"
   CACHE STRING "The maintainer named in the Debian package and its changelog")
 
 if(WIN32)
-  # Windows users unpack the ZIP anywhere, into a folder of its own: the two
+  # Windows users unpack the ZIP anywhere, into a folder of its own: the
   # programs, a short guide (UTF-8 with a byte order mark, which Notepad reads
   # as such on every Windows), the licence, and a notice of what the programs
   # hold besides their own code, all with Windows line ends.
-  install(TARGETS resist resist-utf8 RUNTIME DESTINATION .)
+  install(TARGETS ${RESIST_PROGRAMS} RUNTIME DESTINATION .)
   configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(packaging/windows/NOTICE.txt NOTICE.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
@@ -21,30 +21,40 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
-  install(TARGETS resist resist-utf8 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${RESIST_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Stripped, the programs keep no .comment either (the compilers' names and
   # versions), as Debian's dh_strip leaves none. Their folder is the prefix's
   # at install time, or one of its own that the packager named whole.
   if(CMAKE_OBJCOPY)
+    set(program_files)
+    foreach(program IN LISTS RESIST_PROGRAMS)
+      string(APPEND program_files " $<TARGET_FILE_NAME:${program}>")
+    endforeach()
     install(CODE "if(CMAKE_INSTALL_DO_STRIP)
       set(bindir \"${CMAKE_INSTALL_BINDIR}\")
       if(NOT IS_ABSOLUTE \"\${bindir}\")
         set(bindir \"\${CMAKE_INSTALL_PREFIX}/\${bindir}\")
       endif()
-      foreach(program $<TARGET_FILE_NAME:resist> $<TARGET_FILE_NAME:resist-utf8>)
+      foreach(program ${program_files})
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
           \"\$ENV{DESTDIR}\${bindir}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
       endforeach()
     endif()")
   endif()
 
-  # The manual page as written, with resist-utf8's a link to resist's, and the
-  # licence and the changelog by their own names: each distribution compresses
-  # and names them its own way (the Debian package below).
+  # The manual page as written, with each other program's a link to resist's,
+  # and the licence and the changelog by their own names: each distribution
+  # compresses and names them its own way (the Debian package below).
   set(man ${PROJECT_BINARY_DIR}/man)
   configure_file(packaging/resist.1 ${man}/resist.1 @ONLY)
-  file(CREATE_LINK resist.1 ${man}/resist-utf8.1 SYMBOLIC)
-  install(FILES ${man}/resist.1 ${man}/resist-utf8.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(man_pages)
+  foreach(program IN LISTS RESIST_PROGRAMS)
+    if(NOT program STREQUAL "resist")
+      file(CREATE_LINK resist.1 ${man}/${program}.1 SYMBOLIC)
+    endif()
+    list(APPEND man_pages ${man}/${program}.1)
+  endforeach()
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # A Debian package only where it can be made whole: on Linux, with dpkg,

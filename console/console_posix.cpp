@@ -28,22 +28,27 @@ std::optional<std::string> installed_codeset(std::string_view name) {
 }
 
 // Where the lines typed are edited, the editor draws each prompt itself, and
-// again as the line is edited: what is written after the last line end waits
-// here until the next read shows it as the prompt, or the next write puts it
-// out before its own bytes. The line typed last waits to be read, from `typed_read` on.
+// again as the line is edited: the prompt waits here for the next read, or, when
+// its answer was typed on an earlier line, goes out before the next output. The
+// line typed last waits to be read, from `typed_read` on.
 bool editing = false;
-std::string unfinished_line;
+std::string prompt;
 std::string typed;
 std::size_t typed_read = 0;
 
 std::size_t read_typed(char* data, std::size_t capacity) {
   if (typed_read == typed.size()) {
-    typed = read_edited_line(std::exchange(unfinished_line, {}));
+    typed = read_edited_line(std::exchange(prompt, {}));
     typed_read = 0;
   }
   const std::size_t n = typed.copy(data, capacity, typed_read);
   typed_read += n;
   return n;
+}
+
+// Writes the prompt that waits, if its answer came without a read.
+void write_waiting_prompt() {
+  if (!prompt.empty()) write_waiting(STDOUT_FILENO, std::exchange(prompt, {}));
 }
 
 }  // namespace
@@ -62,16 +67,17 @@ std::size_t read_input(char* data, std::size_t capacity) {
   return editing ? read_typed(data, capacity) : read_waiting(STDIN_FILENO, data, capacity);
 }
 
+reader::prompt_fn input_prompt() {
+  if (!editing) return {};
+  return [](std::string_view text) {
+    write_waiting_prompt();
+    prompt.assign(text);
+  };
+}
+
 void write_output(std::string_view bytes) {
-  if (!editing) return write_waiting(STDOUT_FILENO, bytes);
-  const std::size_t line_end = bytes.rfind('\n');
-  if (line_end == std::string_view::npos) {
-    unfinished_line += bytes;
-    return;
-  }
-  write_waiting(STDOUT_FILENO, unfinished_line);
-  write_waiting(STDOUT_FILENO, bytes.substr(0, line_end + 1));
-  unfinished_line.assign(bytes.substr(line_end + 1));
+  write_waiting_prompt();
+  write_waiting(STDOUT_FILENO, bytes);
 }
 
 #ifdef __EMSCRIPTEN__

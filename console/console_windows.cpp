@@ -117,6 +117,9 @@ std::size_t read_input(char* data, std::size_t capacity) {
   return s.input_is_console ? s.typed.read(data, capacity) : read_file(s, data, capacity);
 }
 
+// A console edits its lines itself, after the prompt that is written to it.
+reader::prompt_fn input_prompt() { return {}; }
+
 void write_output(std::string_view bytes) {
   streams& s = standard();
   if (s.output_is_console) {

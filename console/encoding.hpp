@@ -1,4 +1,4 @@
-// Which of its two sets of texts a program writes. Pipes and files get the
+// Which of its sets of texts a program writes. Pipes and files get the
 // program's own encoding, whatever the locale says; a terminal gets the set that
 // it shows, where the program has one.
 #pragma once
@@ -11,8 +11,12 @@
 
 #include "dialogue/texts.hpp"
 
-// The encodings a program holds its texts in.
-enum class text_encoding { cp949, utf8 };
+// The encodings a program holds its texts in, as encodings.def declares them.
+enum class text_encoding {
+#define RESIST_ENCODING(name, codec, program, character_sets, description) name,
+#include "encodings.def"
+#undef RESIST_ENCODING
+};
 
 // Returns the character set that locale name `name` names: "EUC-KR" for
 // "ko_KR.EUC-KR@euro", and "" for "C", "POSIX" or a name without one.
@@ -37,10 +41,11 @@ std::string_view ctype_locale(const environment_fn& environment);
 std::string terminal_codeset(const environment_fn& environment, const installed_codeset_fn& installed);
 
 // Returns the encoding of the texts for a terminal whose character set is
-// `codeset` (as nl_langinfo(CODESET) or a locale name spells it): UTF-8 for
-// UTF-8, and also for an empty or ASCII set, which nearly every such terminal
-// shows as UTF-8; CP949 for CP949 and EUC-KR, which holds every text; `own`
-// for any other, since the program has no texts in it.
+// `codeset` (as nl_langinfo(CODESET) or a locale name spells it): the one whose
+// character sets in encodings.def name it (UTF-8 for UTF-8; CP949 for CP949 and
+// EUC-KR, which holds every text), and UTF-8 also for an empty or ASCII set,
+// which nearly every such terminal shows as UTF-8; `own` for any other, since
+// the program has no texts in it.
 text_encoding terminal_encoding(std::string_view codeset, text_encoding own);
 
 // Returns the locales, best first, in which a line editor reads what is typed

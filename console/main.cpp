@@ -8,7 +8,7 @@ int main() {
   constexpr text_encoding own = text_encoding::RESIST_OWN_ENCODING;
   const text_encoding written = open_console(own);
   writer out(write_output);
-  reader in(own == text_encoding::utf8 ? skipping_byte_order_mark(read_input) : read_input);
+  reader in(own == text_encoding::utf8 ? skipping_byte_order_mark(read_input) : read_input, input_prompt());
   run_dialogue(in, out, texts_in(written));
   // Leave the shell's prompt a line of its own; a pipe gets nothing more.
   if (output_is_terminal()) out.put('\n');

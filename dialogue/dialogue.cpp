@@ -10,12 +10,15 @@ namespace {
 
 bool in_range(long long value) { return value >= lowest_value && value <= highest_value; }
 
-// The dialogue's state: i is 1 at base entry and 0 at additional entry; endure and
-// reduce are the current resistance value and its level, which `accepted` hears of.
+// The dialogue's states, the values its state i takes.
+enum : int { additional_entry = 0, base_entry = 1, introduction = 2 };
+
+// The dialogue's state: i, and endure and reduce, the current resistance value
+// and its level, which `accepted` hears of.
 struct dialogue_state {
   const dialogue_texts& texts;
   const accepted_fn& accepted;
-  int i = 1;
+  int i = introduction;
   int endure = 0;
   int reduce = 0;
 };
@@ -27,17 +30,25 @@ void make_current(dialogue_state& s, int value, int level) {
   if (s.accepted) s.accepted(value, level);
 }
 
-void write_introduction(writer& out, const dialogue_texts& texts) {
-  write_line(out, texts.intro_first);
-  write_line(out, texts.intro_second);
+// Puts out `prompt` and returns the entry typed after it.
+entry ask(reader& in, std::string_view prompt) {
+  in.prompt(prompt);
+  return read_entry(in);
+}
+
+// The introduction, once; goes on to base entry.
+bool introduce(writer& out, dialogue_state& s) {
+  write_line(out, s.texts.intro_first);
+  write_line(out, s.texts.intro_second);
   out.put('\n');
+  s.i = base_entry;
+  return true;
 }
 
 // One pass of base entry; returns false when the input has ended.
-bool base_entry(reader& in, writer& out, dialogue_state& s) {
+bool ask_for_value(reader& in, writer& out, dialogue_state& s) {
   const dialogue_texts& text = s.texts;
-  out.write(text.base_prompt);
-  const entry e = read_entry(in);
+  const entry e = ask(in, text.base_prompt);
   if (e.what == entry::kind::end) return false;
   if (e.what == entry::kind::not_a_number) {
     write_line(out, text.not_an_integer);
@@ -50,17 +61,16 @@ bool base_entry(reader& in, writer& out, dialogue_state& s) {
     const int level = endure_fn(value);
     en_return(out, text.report, level);
     make_current(s, value, level);
-    s.i = 0;
+    s.i = additional_entry;
   }
   return true;
 }
 
 // One pass of additional entry; returns false when the input has ended.
-bool additional_entry(reader& in, writer& out, dialogue_state& s) {
+bool ask_for_amount(reader& in, writer& out, dialogue_state& s) {
   const dialogue_texts& text = s.texts;
   write_line(out, "\n");
-  out.write(text.additional_prompt);
-  const entry e = read_entry(in);
+  const entry e = ask(in, text.additional_prompt);
   if (e.what == entry::kind::end) return false;
   if (e.what == entry::kind::not_a_number) {
     write_line(out, text.not_an_integer);
@@ -68,7 +78,7 @@ bool additional_entry(reader& in, writer& out, dialogue_state& s) {
   }
   if (e.value == 0) {
     out.put('\n');
-    s.i = 1;
+    s.i = base_entry;
     return true;
   }
   // The amount is held within +-entry_limit, so the sum is exact.
@@ -92,14 +102,23 @@ bool additional_entry(reader& in, writer& out, dialogue_state& s) {
   return true;
 }
 
+// One pass of the state the dialogue is in; returns false when the input has ended.
+bool step(reader& in, writer& out, dialogue_state& s) {
+  switch (s.i) {
+    case introduction:
+      return introduce(out, s);
+    case base_entry:
+      return ask_for_value(in, out, s);
+    default:
+      return ask_for_amount(in, out, s);
+  }
+}
+
 }  // namespace
 
 void run_dialogue(reader& in, writer& out, const dialogue_texts& texts, const accepted_fn& accepted) {
   in.tie(out);
-  write_introduction(out, texts);
   dialogue_state s{.texts = texts, .accepted = accepted};
-  for (;;) {
-    const bool more = s.i == 1 ? base_entry(in, out, s) : additional_entry(in, out, s);
-    if (!more) return;
+  while (step(in, out, s)) {
   }
 }

@@ -1,5 +1,5 @@
-// Written once in UTF-8 and compiled twice: RESIST_TEXT_SET names the set that
-// this copy defines, texts_utf8 or texts_cp949.
+// Written once in UTF-8 and compiled once for each encoding of encodings.def:
+// RESIST_TEXT_SET names the set that this copy defines, texts_utf8, texts_cp949.
 #include "dialogue/texts.hpp"
 
 constinit const dialogue_texts RESIST_TEXT_SET::dialogue{

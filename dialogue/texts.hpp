@@ -1,7 +1,6 @@
-// The texts of the dialogue, with those of the reports that it writes, in both
-// encodings a program can write: CP949 for the Korean Windows console, and
-// UTF-8. texts.cpp is written once, in UTF-8, and compiled twice, as the reports'
-// texts are.
+// The texts of the dialogue, with those of the reports that it writes, in each
+// encoding of encodings.def, as the set texts_<name>. texts.cpp is written once,
+// in UTF-8, and compiled once for each encoding, as the reports' texts are.
 #pragma once
 
 #include <string_view>
@@ -28,10 +27,9 @@ struct dialogue_texts {
   const report_texts& report;
 };
 
-namespace texts_utf8 {
-extern const dialogue_texts dialogue;
-}
-
-namespace texts_cp949 {
-extern const dialogue_texts dialogue;
-}
+#define RESIST_ENCODING(name, codec, program, character_sets, description) \
+  namespace texts_##name {                                                 \
+    extern const dialogue_texts dialogue;                                  \
+  }
+#include "encodings.def"
+#undef RESIST_ENCODING

@@ -8,3 +8,8 @@ bool reader::refill() {
   ended_ = size_ == 0;
   return !ended_;
 }
+
+void reader::show(std::string_view text) {
+  if (tied_ != nullptr) tied_->flush();
+  show_prompt_(text);
+}

@@ -1,7 +1,8 @@
 // The texts of the rate report and the change-point table. Every program holds
-// them in both encodings it can write: CP949 for the Korean Windows console, and
-// UTF-8. texts.cpp is written once, in UTF-8, and compiled twice: as it stands,
-// and as a copy whose literals hold the CP949 bytes (cmake/encode_texts.py).
+// them in each encoding of encodings.def (CP949 for the Korean Windows console,
+// and UTF-8), as the set texts_<name>. texts.cpp is written once, in UTF-8, and
+// compiled once for each: as it stands, and as copies whose literals hold the
+// bytes of another encoding (cmake/encode_texts.py).
 #pragma once
 
 #include <string_view>
@@ -23,10 +24,9 @@ struct report_texts {
   format_string<char> table_last_row;
 };
 
-namespace texts_utf8 {
-extern const report_texts report;
-}
-
-namespace texts_cp949 {
-extern const report_texts report;
-}
+#define RESIST_ENCODING(name, codec, program, character_sets, description) \
+  namespace texts_##name {                                                 \
+    extern const report_texts report;                                      \
+  }
+#include "encodings.def"
+#undef RESIST_ENCODING

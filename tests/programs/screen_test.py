@@ -403,7 +403,11 @@ class editing(_editing_cases, _at_a_terminal):
                  "print('\\n[ended by signal', -run.returncode, 'with the terminal', "
                  "'as it was]' if termios.tcgetattr(0) == before else 'changed]')")
         term = self.start("UTF-8", PROGRAMS["utf-8"], before=[sys.executable, "-c", watch], first="trap '' INT; ")
-        term.press(["12", "C-c"])
+        # As a person would, Ctrl-C once the 12 shows: the terminal drops what
+        # is typed but not yet read when it sends the signal.
+        term.press(["12"])
+        term.assert_shows(self, lines(INTRO + BASE + "12"), 10)
+        term.press(["C-c"])
         term.assert_shows(self, lines(INTRO + BASE + "12\n[ended by signal 2 with the terminal as it was]"), 10,
                           b"12 Ctrl-C")
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -82,6 +83,35 @@ TEST(terminal_encoding, knows_every_name_of_the_sets_it_has_texts_for) {
     SCOPED_TRACE(c.codeset);
     EXPECT_EQ(terminal_encoding(c.codeset, utf8), c.expected_by_utf8);
     EXPECT_EQ(terminal_encoding(c.codeset, cp949), c.expected_by_cp949);
+  }
+}
+
+// Each character set that encodings.def declares shows its own encoding to
+// every program: a set declared twice, one spelt otherwise than the lookup
+// spells it, or an ASCII one, which terminals show as UTF-8, would leave that
+// terminal other texts than the list says.
+TEST(terminal_encoding, gives_each_declared_character_set_its_encoding) {
+  const struct {
+    std::string_view name;
+    text_encoding encoding;
+    std::string_view character_sets;
+  } declared[] = {
+#define RESIST_ENCODING(name, codec, program, character_sets, description) {#name, text_encoding::name, character_sets},
+#include "encodings.def"
+#undef RESIST_ENCODING
+  };
+  for (const auto& d : declared) {
+    std::string_view sets = d.character_sets;
+    while (!sets.empty()) {
+      const std::string_view set = sets.substr(0, sets.find(' '));
+      sets.remove_prefix(std::min(set.size() + 1, sets.size()));
+      SCOPED_TRACE(testing::Message() << '"' << set << "\" of " << d.name);
+      ASSERT_FALSE(set.empty()) << "a blank too many";
+      for (const auto& own : declared) {
+        EXPECT_TRUE(terminal_encoding(set, own.encoding) == d.encoding)
+            << "not shown as " << d.name << " by the program of " << own.name;
+      }
+    }
   }
 }
 

@@ -138,6 +138,30 @@ TEST(reader, stops_asking_for_input_after_the_end) {
   EXPECT_EQ(src.fills, 2) << "one fill for the byte, one that found the end";
 }
 
+TEST(reader, writes_a_prompt_among_the_output_when_given_nowhere_else_to_show_it) {
+  source src("");
+  capture cap;
+  src.in.tie(cap.out);
+  cap.out.write("a\n");
+  src.in.prompt("b:");
+  EXPECT_EQ(cap.drains, 0) << "a prompt alone does not flush: a pipe gets large blocks";
+  EXPECT_EQ(cap.text(), "a\nb:");
+}
+
+TEST(reader, hands_a_prompt_over_once_what_was_written_before_it_is_out) {
+  source src("");
+  capture cap;
+  std::vector<std::string> shown;
+  reader in([&src](char* data, std::size_t capacity) { return src.fill(data, capacity); },
+            [&](std::string_view prompt) { shown.push_back(cap.bytes + "|" + std::string(prompt)); });
+  in.tie(cap.out);
+  cap.out.write("a\n");
+  in.prompt("b:");
+  in.prompt("c:");
+  EXPECT_EQ(shown, (std::vector<std::string>{"a\n|b:", "a\n|c:"}));
+  EXPECT_EQ(cap.text(), "a\n");
+}
+
 TEST(write_all, hands_on_everything_at_most_so_much_a_call_however_little_each_takes) {
   const std::u16string text = u"상태이상 수치:110\r\n";  // 13 units
   const struct {

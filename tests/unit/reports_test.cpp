@@ -4,7 +4,9 @@
 #include <string>
 
 #include "capture.hpp"
+#include "dialogue/dialogue.hpp"
 #include "expected.hpp"
+#include "model/resistance.hpp"
 #include "reports/change_table.hpp"
 #include "reports/rate_report.hpp"
 #include "same_text.hpp"
@@ -32,13 +34,23 @@ TEST(endure_table, lists_every_change_point_with_the_level_at_column_11) {
   // Every change point up to the highest value, and last the row of that value.
   std::string table = "\n" + std::string(utf8::table_heading) + "\n";
   for (const level_run& run : curve) {
-    if (run.first <= highest_value) table += table_row(run.first, run.level);
+    if (run.first <= expected::highest_value) table += table_row(run.first, run.level);
   }
-  table += table_row(highest_value, run_of(highest_value).level) + "\n";
+  table += table_row(expected::highest_value, run_of(expected::highest_value).level) + "\n";
 
   capture cap;
   endure_table(cap.out, texts_utf8::report);
   EXPECT_SAME_TEXT(cap.text(), table);
+}
+
+// The table's segments and its last row are written out in its code and its
+// texts, so they are held here to the highest value that the dialogue accepts.
+TEST(endure_table, ends_at_the_highest_value_that_the_dialogue_accepts) {
+  const int last_level = endure_fn(::highest_value);
+  capture cap;
+  endure_table(cap.out, texts_utf8::report);
+  const std::string last_rows = table_row(reduce_fn(last_level), last_level) + table_row(::highest_value, last_level);
+  EXPECT_SAME_TEXT(cap.text().substr(cap.text().size() - last_rows.size() - 1), last_rows + "\n");
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The page's front end, and the one place where its parts meet: lines entered
 // (from the intake script in index.html, which takes them from the first paint
 // on, or from a link) wait in lines.js and go to the core, the calculator
-// compiled to WebAssembly that calculator.js runs, whenever it waits for input;
+// compiled to WebAssembly that core.js runs, whenever it waits for input;
 // what the core writes goes to the console view (view.js), its state to the
 // status line (status.js), and the values it accepts to the plot (plot.js). It
 // computes nothing of the calculator's. The build bundles these modules into
 // one classic script, written into index.html.
 import * as address from "./address.js";
-import * as core from "./calculator.js";
+import * as core from "./core.js";
 import * as lines from "./lines.js";
 import * as plot from "./plot.js";
 import * as session from "./session.js";
@@ -98,9 +98,9 @@ const hears = {
     if (prewritten === null) view.show(text);
     else firstRunWrote(text);
   },
-  waits() {
+  waits(text) {
     if (prewritten !== null) firstRunWaits();
-    waitingPrompt = view.openLine();
+    waitingPrompt = text;
     if (describeNext || document.activeElement !== entry) describePrompt();
     describeNext = false;
     deliver();

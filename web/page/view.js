@@ -37,7 +37,6 @@ function write(block, text) {
   });
 }
 let blockLines = firstScreen.split("\n").length - 1;  // line ends in the last block; every other block is full
-let lastLine = firstScreen.slice(firstScreen.lastIndexOf("\n") + 1);  // what the view shows after its last line end
 
 // A full block that leaves the view before it is ever drawn takes the height
 // of a block's lines as this engine draws them, measured once: WebKit rounds
@@ -85,8 +84,6 @@ export function show(text) {
     rest = rest.slice(piece.length);
     if (full) block = newBlock();
   }
-  const lineEnd = text.lastIndexOf("\n");
-  lastLine = lineEnd < 0 ? lastLine + text : text.slice(lineEnd + 1);
   // The oldest block goes while the rest still hold scrollbackLines.
   while ((transcript.childElementCount - 2) * linesPerBlock + blockLines >= scrollbackLines) {
     transcript.firstElementChild.remove();
@@ -94,22 +91,17 @@ export function show(text) {
   keepLatestInView();
 }
 
-// Returns what the view shows after its last line end: the prompt, when the
-// dialogue waits.
-export const openLine = () => lastLine;
-
 // Returns all the view shows.
 export const shownText = () => transcript.textContent;
 
 export function clearView() {
   transcript.replaceChildren();
   blockLines = 0;
-  lastLine = "";
 }
 
 // Takes what the view shows off it, as it stands, and returns it for attach.
 export function detach() {
-  const shown = { blocks: [...transcript.children], blockLines, lastLine };
+  const shown = { blocks: [...transcript.children], blockLines };
   clearView();
   return shown;
 }
@@ -117,7 +109,7 @@ export function detach() {
 // Shows again what detach took off.
 export function attach(shown) {
   transcript.replaceChildren(...shown.blocks);
-  ({ blockLines, lastLine } = shown);
+  blockLines = shown.blockLines;
   keepLatestInView();
 }
 

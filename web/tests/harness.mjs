@@ -20,9 +20,9 @@ if (!existsSync(join(build, "site", "index.html"))) {
   throw new Error(`no built page in ${build}: cmake --workflow --preset web, or set RESIST_WEB_DIR to another build`);
 }
 export const site = join(build, "site");
-// The page's facts as the build filled them in: the ground's colour in each
+// The page's settings, as the build takes them: the ground's colour in each
 // theme, the most bytes a line holds, and the lines the view keeps.
-export const facts = JSON.parse(readFileSync(join(build, "page_facts.json"), "utf8"));
+export { settings } from "../build/settings.mjs";
 // Where the tests leave their screenshots.
 export const shots = join(build, "screenshots");
 mkdirSync(shots, { recursive: true });
@@ -227,7 +227,7 @@ export const texts = JSON.parse(readFileSync(fileURLToPath(new URL("../../tests/
 export const prompts = [texts.base_prompt, texts.additional_prompt];
 
 // The page's core as the build made it, run under node.
-const createResist = runInThisContext(`${readFileSync(join(build, "web", "core.js"), "utf8")}; createResist`);
+const createCore = runInThisContext(`${readFileSync(join(build, "web", "core.js"), "utf8")}; createCore`);
 const coreModule = readFileSync(join(build, "web", "core.wasm"));
 
 // Runs the page's core under node. `hears.wrote(text)` hears what it writes,
@@ -237,12 +237,14 @@ const coreModule = readFileSync(join(build, "web", "core.wasm"));
 export function runCore(hears) {
   const decoder = new TextDecoder("utf-8");
   return new Promise((resolve, reject) => {
-    createResist({
+    createCore({
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(coreModule, imports).then(({ instance, module }) => receive(instance, module), reject);
         return {};
       },
       pageWrite: (bytes) => hears.wrote(decoder.decode(bytes, { stream: true })),
+      // A terminal shows each prompt among the rest of the output.
+      pagePrompt: (bytes) => hears.wrote(decoder.decode(bytes, { stream: true })),
       pageRead(capacity) {
         const bytes = hears.read(capacity);
         if (bytes !== null) return Promise.resolve(bytes);

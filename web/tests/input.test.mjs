@@ -80,7 +80,7 @@ eachEngine((engine, shared) => {
     for (const [why, rewrite, said] of [
       ["WebAssembly off", (text) => withScriptFirst(text, "delete window.WebAssembly;"),
        /WebAssembly가 꺼져 있어.*설정에서 WebAssembly를 허용하거나 다른 브라우저로 열어 주세요/],
-      ["a script blocked", (text) => text.replace("var createResist=", "var createResisted="),
+      ["a script blocked", (text) => text.replace("var createCore=", "var blockedCore="),
        /스크립트를 막았습니다.*스크립트를 허용한 뒤 새로 고쳐 주세요/],
       ["the page's own script blocked", (text) => text.replace("링크가 깨져 있어", "링크가 깨진"),
        /스크립트를 막았습니다.*스크립트를 허용한 뒤 새로 고쳐 주세요/],

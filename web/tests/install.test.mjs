@@ -5,13 +5,12 @@
 // under the player; and a manifest with its icons that Chromium finds
 // installable.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
 
+import { serviceWorker } from "../build/worker.mjs";
 import { eachEngine, launchChromiumWithProfile } from "./engines.mjs";
 import { answered, openCalculator, ready, serve, site, terminal, typeLine, view, workerFiles } from "./harness.mjs";
 
@@ -59,10 +58,7 @@ function copyOfSite(t, heading = null, updateSeconds = null) {
     if (heading) text = text.replace("<h1>상태이상내성 계산기</h1>", `<h1>${heading}</h1>`);
     if (updateSeconds) text = text.replace(/data-update-seconds="\d+"/, `data-update-seconds="${updateSeconds}"`);
     writeFileSync(index, text);
-    const source = fileURLToPath(new URL("..", import.meta.url));
-    execFileSync(process.env.CMAKE_COMMAND ?? "cmake", [
-      `-DTEMPLATE=${join(source, "sw.js")}`, `-DSITE=${folder}`, `-DOUTPUT=${join(folder, "sw.js")}`,
-      `-DFILES=${Object.keys(workerFiles()).join(";")}`, "-P", join(source, "service_worker.cmake")]);
+    writeFileSync(join(folder, "sw.js"), serviceWorker(folder, Object.keys(workerFiles())));
   }
   return folder;
 }

@@ -13,8 +13,8 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { accessibilityTree, answered, facts, frames, openCalculator, ready, scrolledToEnd, servedForTests, shots, submitAll,
-         terminal, terminalSteps, texts, typeLine, workedLines } from "./harness.mjs";
+import { accessibilityTree, answered, frames, openCalculator, ready, scrolledToEnd, servedForTests, settings, shots,
+         submitAll, terminal, terminalSteps, texts, typeLine, workedLines } from "./harness.mjs";
 
 const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
@@ -241,7 +241,8 @@ eachEngine((engine, shared) => {
         const page = await calculator(t, shared, { colorScheme, bypassCSP: true });
         await worked(page);
         const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
-        const ground = facts[colorScheme].match(/[0-9a-f]{2}/g).map((hex) => parseInt(hex, 16));
+        const groundColour = colorScheme === "light" ? settings.RESIST_PAGE_LIGHT : settings.RESIST_PAGE_DARK;
+        const ground = groundColour.match(/[0-9a-f]{2}/g).map((hex) => parseInt(hex, 16));
         assert.equal(background, `rgb(${ground.join(", ")})`);
         assert.deepEqual(await axeViolations(page), []);
         // axe judges text; the focus rings, reached by the keyboard, are judged here
@@ -298,7 +299,9 @@ eachEngine((engine, shared) => {
       };
       // The log is described by the note under it, which tells the view's and a line's bounds.
       const note = await page.evaluate(() => document.getElementById("scrollback-note").textContent.replace(/\s+/g, " "));
-      for (const bound of [facts.scrollbackLines, facts.lineBytes]) assert.ok(note.includes(bound.toLocaleString("en")), note);
+      for (const bound of [settings.RESIST_SCROLLBACK_LINES, settings.RESIST_LINE_BYTES]) {
+        assert.ok(note.includes(bound.toLocaleString("en")), note);
+      }
       // The status line is a status region from the first paint, empty or not,
       // so that a note that comes later is heard as a change in it.
       const start = { view: [["계산기 화면", note]], log: [["", ""]], input: [["수치 입력", texts.base_prompt]],

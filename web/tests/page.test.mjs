@@ -10,9 +10,9 @@ import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
 import { eachEngine } from "./engines.mjs";
-import { answered, clipboardText, facts, openCalculator, pageFiles, piped, prompts, ready, scrolledToEnd, servedForTests, shots,
-         serve, site, submitAll, terminal, terminalSteps, texts, typeAndCompare, typeLine, view, withScriptFirst,
-         workedLines } from "./harness.mjs";
+import { answered, clipboardText, openCalculator, pageFiles, piped, prompts, ready, scrolledToEnd, servedForTests,
+         settings, shots, serve, site, submitAll, terminal, terminalSteps, texts, typeAndCompare, typeLine, view,
+         withScriptFirst, workedLines } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -249,7 +249,7 @@ eachEngine((engine, shared) => {
         const seen = await drawnLines(page);
         assert.equal(seen.drawn, seen.lines, `after ${entered} tables, in ${seen.blocks} blocks`);
       }
-      assert.ok((await view(page)).split("\n").length <= facts.scrollbackLines + 100, "the scrollback was reached");
+      assert.ok((await view(page)).split("\n").length <= settings.RESIST_SCROLLBACK_LINES + 100, "the scrollback was reached");
     });
 
     test("blocks never drawn take the height that they will draw, after a restart too", async (t) => {

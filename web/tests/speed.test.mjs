@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { eachEngine } from "./engines.mjs";
-import { bytesToFirstPrompt, copyToClipboard, enterAll, facts, median, openCalculator, prompts, scriptEntries, serve,
-         servedForTests, slowLink, terminal, timeRestart, timeToFirstScreen, view } from "./harness.mjs";
+import { bytesToFirstPrompt, copyToClipboard, enterAll, median, openCalculator, prompts, scriptEntries, serve,
+         servedForTests, settings, slowLink, terminal, timeRestart, timeToFirstScreen, view } from "./harness.mjs";
 
 const server = servedForTests();
 
@@ -45,7 +45,7 @@ eachEngine((engine, shared) => {
       const all = await terminal(entries);
       assert.ok(all.endsWith(shown) && all[all.length - shown.length - 1] === "\n",
                 "the view is the end of the terminal's transcript, from a line's start");
-      assert.ok(shown.split("\n").length > facts.scrollbackLines, `it keeps ${facts.scrollbackLines} lines`);
+      assert.ok(shown.split("\n").length > settings.RESIST_SCROLLBACK_LINES, `it keeps ${settings.RESIST_SCROLLBACK_LINES} lines`);
       assert.deepEqual(await longTasks(page), []);
 
       const restart = await timeRestart(page);
@@ -115,7 +115,7 @@ eachEngine((engine, shared) => {
       await copyToClipboard(page, line + "\n");
       await page.focus("#entry");
       await page.press("Control+V");
-      const bounded = await terminal([line.slice(0, facts.lineBytes)]);
+      const bounded = await terminal([line.slice(0, settings.RESIST_LINE_BYTES)]);
       // The page keeps painting while it works through the line, for at most
       // half a minute. The ending spans at most the last two blocks of the view.
       const gaps = await page.evaluate(async (ending) => {

@@ -18,6 +18,10 @@ EM_ASYNC_JS(int, page_read, (char* data, int capacity), {
 // Hands the page a block of output, UTF-8 bytes.
 EM_JS(void, page_write, (const char* data, int size), { Module.pageWrite(HEAPU8.slice(data, data + size)); });
 
+// Hands the page the prompt that asks for the next line, UTF-8 bytes: the view
+// shows it as a terminal would, and the input is described by it.
+EM_JS(void, page_prompt, (const char* data, int size), { Module.pagePrompt(HEAPU8.slice(data, data + size)); });
+
 // Tells the page the value the dialogue accepted, and its level.
 EM_JS(void, page_accepted, (int value, int level), { Module.pageAccepted(value, level); });
 
@@ -31,9 +35,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int resist_last_value() { return highest_value; 
 
 int main() {
   writer out([](std::string_view bytes) { page_write(bytes.data(), static_cast<int>(bytes.size())); });
-  reader in([](char* data, std::size_t capacity) {
+  auto fill = [](char* data, std::size_t capacity) {
     return static_cast<std::size_t>(page_read(data, static_cast<int>(capacity)));
-  });
+  };
+  reader in(fill, [](std::string_view prompt) { page_prompt(prompt.data(), static_cast<int>(prompt.size())); });
   run_dialogue(in, out, texts_utf8::dialogue, [](int value, int level) { page_accepted(value, level); });
   out.flush();
   return 0;

@@ -76,8 +76,9 @@ let state = "loading";
 export const coreState = () => state;
 
 let listener = null;  // what the page is told
-// The run the page talks to: { waiting, decoder, unshown, accepted }, the last
-// two what it wrote and accepted while it was not the current run.
+// The run the page talks to: { waiting, decoder, prompt, unshown, accepted }:
+// the prompt it asked with last, and what it wrote and accepted while it was
+// not the current run.
 let current = null;
 
 function enter(next, error) {
@@ -109,10 +110,10 @@ let curveTold = false;
 // take up again.
 export function start() {
   const ended = current;
-  const run = { waiting: null, decoder: new TextDecoder("utf-8"), unshown: "", accepted: null };
+  const run = { waiting: null, decoder: new TextDecoder("utf-8"), prompt: "", unshown: "", accepted: null };
   current = run;
   enter("starting");
-  createResist({
+  createCore({
     instantiateWasm(imports, receive) {
       module().then((compiledModule) => WebAssembly.instantiate(compiledModule, imports)
         .then((instance) => receive(instance, compiledModule))).catch(failed);
@@ -123,12 +124,19 @@ export function start() {
       if (current === run) listener.wrote(text);
       else run.unshown += text;
     },
+    // A prompt is shown where a terminal shows it, after what was written, and
+    // kept: it is what the read that follows waits with.
+    pagePrompt(bytes) {
+      run.prompt = run.decoder.decode(bytes, { stream: true });
+      if (current === run) listener.wrote(run.prompt);
+      else run.unshown += run.prompt;
+    },
     pageRead(capacity) {
       return new Promise((resolve) => {
         run.waiting = { capacity, resolve };
         if (current !== run) return;
         if (state !== "ready") enter("ready");
-        listener.waits();
+        listener.waits(run.prompt);
       });
     },
     pageAccepted(value, level) {
@@ -159,14 +167,15 @@ export function resume(run) {
   run.accepted = null;
   if (!run.waiting) return;
   if (state !== "ready") enter("ready");
-  listener.waits();
+  listener.waits(run.prompt);
 }
 
 // Loads the calculator, then starts its first run. `hears` is told of the
-// core: state(state, why) at each change of state (why it failed), wrote(text) of its output,
-// waits() whenever a read waits for input, accepted(value, level) of each
-// value it accepts, and curve(levels, first, last), once, of every level from
-// its first value to its last.
+// core: state(state, why) at each change of state (why it failed), wrote(text)
+// of its output, its prompts among it, waits(prompt) whenever a read waits for
+// input, with the prompt it asked with, accepted(value, level) of each value it
+// accepts, and curve(levels, first, last), once, of every level from its first
+// value to its last.
 export function load(hears) {
   listener = hears;
   // WebAssembly switched off in the browser's settings is not there at all.
@@ -175,7 +184,7 @@ export function load(hears) {
     return;
   }
   // The core's loader refused: the page's own script ran, so another was blocked.
-  if (typeof createResist !== "function") {
+  if (typeof createCore !== "function") {
     failed(because("blocked"));
     return;
   }
