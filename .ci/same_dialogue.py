@@ -8,7 +8,7 @@ before the program started is left out, from the dialogue's first line on.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
 from expected import INTRO, dialogue  # noqa: E402
 from output import difference  # noqa: E402
 

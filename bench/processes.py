@@ -6,7 +6,7 @@ Then the cost of an entry from 10,000 to 10,000,000 lines, and the peak memory.
     python3 bench/processes.py FOLDER PEAK_MEMORY [--runs N]
 
 FOLDER holds the built resist and resist-utf8, and PEAK_MEMORY names the
-launcher of tests/peak_memory.cpp, which measures each peak: a child of this
+launcher of tests/programs/peak_memory.cpp, which measures each peak: a child of this
 Python would count Python's pages as its own. Each figure is the median of N
 runs (5 unless given), the commands taking turns. Exits 77 where mawk is not
 installed, and 1 where the awk dialogue and resist-utf8 write different bytes.

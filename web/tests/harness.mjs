@@ -221,9 +221,9 @@ export function piped(lines) {
                       { input: lines.map((line) => line + "\n").join(""), maxBuffer: 1 << 30 }).toString("utf8");
 }
 
-// The calculator's texts as the tests know them (tests/texts.json), and its
+// The calculator's texts as the tests know them (tests/support/texts.json), and its
 // two prompts, one of which ends the view whenever the dialogue waits.
-export const texts = JSON.parse(readFileSync(fileURLToPath(new URL("../../tests/texts.json", import.meta.url)), "utf8"));
+export const texts = JSON.parse(readFileSync(fileURLToPath(new URL("../../tests/support/texts.json", import.meta.url)), "utf8"));
 export const prompts = [texts.base_prompt, texts.additional_prompt];
 
 // The page's core as the build made it, run under node.

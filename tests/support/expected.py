@@ -188,8 +188,8 @@ def header():
         texts = "\n".join(f"inline constexpr std::string_view {key} = {_literal(text, encoding)};"
                           for key, text in TEXTS.items())
         sets.append(f"namespace {name} {{\n{texts}\n}}  // namespace {name}\n")
-    return f"""// Made by tests/expected.py from tests/texts.json: the texts (in UTF-8 and in
-// CP949) and the curve as the tests know them apart from the code.
+    return f"""// Made by tests/support/expected.py from tests/support/texts.json: the texts
+// (in UTF-8 and in CP949) and the curve as the tests know them apart from the code.
 #pragma once
 
 #include <string_view>

@@ -5,9 +5,10 @@ name is RESIST_TEST_NAME; a suite that ran only in part has not run whole),
 and 0 otherwise. With
 --list, prints the module's suites, one a line, for the build to register: the
 classes that are TestCases and have tests, found in the module's source without
-running it, since a module may need an environment that only CTest gives.
-    python3 run_tests.py module suite
-    python3 run_tests.py --list module
+running it, since a module may need an environment that only CTest gives. The
+module imports what lies beside it and the tests' shared scripts beside this one.
+    python3 run_tests.py path/to/module.py suite
+    python3 run_tests.py --list path/to/module.py
 """
 
 import ast
@@ -21,8 +22,8 @@ from not_run import SKIPPED, record
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def suites(module):
-    with open(os.path.join(HERE, f"{module}.py"), encoding="utf-8") as source:
+def suites(path):
+    with open(path, encoding="utf-8") as source:
         tree = ast.parse(source.read())
     classes = {node.name: node for node in tree.body if isinstance(node, ast.ClassDef)}
 
@@ -40,8 +41,10 @@ def suites(module):
     return [name for name, node in classes.items() if is_test_case(node) and has_tests(node)]
 
 
-def run(module, suite):
-    sys.path.insert(0, HERE)
+def run(path, suite):
+    folder, name = os.path.split(os.path.abspath(path))
+    module = name.removesuffix(".py")
+    sys.path[:0] = [folder, HERE]
     tests = unittest.defaultTestLoader.loadTestsFromName(suite, importlib.import_module(module))
     result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(tests)
     if not result.wasSuccessful():

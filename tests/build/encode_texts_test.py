@@ -7,7 +7,7 @@ import sys
 import tempfile
 import unittest
 
-SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "encode_texts.py")
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "encode_texts.py")
 sys.path.insert(0, os.path.dirname(SCRIPT))
 from encode_texts import encode_literals  # noqa: E402
 
