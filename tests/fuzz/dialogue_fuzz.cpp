@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,15 +144,31 @@ void check_output(std::string_view out, const dialogue_texts& text) {
 
 }  // namespace
 
+// Every set of texts, as encodings.def declares them.
+const dialogue_texts* const every_texts[] = {
+#define RESIST_ENCODING(name, codec, program, character_sets, description) &texts_##name::dialogue,
+#include "encodings.def"
+#undef RESIST_ENCODING
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Small and varied fills, so that refills fall inside numbers and lines.
   source src(std::string_view(reinterpret_cast<const char*>(data), size), 1 + size % 13);
-  // Both sets of texts, one input in two.
-  const dialogue_texts& texts = size % 2 == 0 ? texts_utf8::dialogue : texts_cp949::dialogue;
+  // Each set of texts in turn.
+  const dialogue_texts& texts = *every_texts[size % std::size(every_texts)];
   std::string output;
   writer out([&output](std::string_view bytes) { output += bytes; });
   src.watch(out);
-  run_dialogue(src.in, out, texts);
+  // One input in two, the prompts are handed to the reader, as a line editor
+  // takes them, after all that was written before each; they go where a pipe
+  // has them, so the output is checked as one.
+  const bool handed = size % 4 >= 2;
+  reader shown_in([&src](char* bytes, std::size_t capacity) { return src.fill(bytes, capacity); },
+                  [&](std::string_view prompt) {
+                    require(out.buffered() == 0, "everything written is out before a prompt is handed over");
+                    output += prompt;
+                  });
+  run_dialogue(handed ? shown_in : src.in, out, texts);
   out.flush();
   require(!src.read_past_end, "no read after the end of the input");
   require(!src.filled_before_flush, "everything written is out before each read");
