@@ -80,19 +80,21 @@ async function firstScreen() {
 
 const escaped = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 
-// Returns `html` with the SHA-256 of `code` first among the sources of
-// `directive` in its policy (the Content-Security-Policy meta element's
-// content).
-function admitted(html, directive, code) {
-  const digest = createHash("sha256").update(code).digest("base64");
+// Returns `html` with `allowed` first among the sources of `directive` in its
+// policy (the Content-Security-Policy meta element's content).
+function allowing(html, directive, allowed) {
   const start = html.indexOf('content="', html.indexOf('http-equiv="Content-Security-Policy"')) + 'content="'.length;
   const end = html.indexOf('"', start);
   const parts = html.slice(start, end).split(";").map((part) => part.trim().split(/\s+/)).filter((part) => part[0]);
   const found = parts.filter((part) => part[0] === directive);
   if (found.length !== 1) throw new Error(`index.html: no single ${directive} in the page's policy`);
-  found[0].splice(1, 0, `'sha256-${digest}'`);
+  found[0].splice(1, 0, allowed);
   return html.slice(0, start) + parts.map((part) => part.join(" ")).join("; ") + html.slice(end);
 }
+
+// Returns `html` with the SHA-256 of `code` admitted by `directive`.
+const admitted = (html, directive, code) =>
+  allowing(html, directive, `'sha256-${createHash("sha256").update(code).digest("base64")}'`);
 
 // Returns `html` with `text` where it says `marker`, which it says once.
 function replacedOnce(html, marker, text) {
@@ -132,6 +134,14 @@ for (const [name, code] of inlined) {
   if (code.includes(`</${element}`)) throw new Error(`${name} holds </${element}, which would end it early`);
   html = replacedOnce(admitted(html, directive, code), tag, `<${element}>${code}</${element}>`);
 }
+
+// The tab's icon inside the page too: a request of its own raced the worker,
+// which keeps icon.svg for the installed app, and the first visit could ask
+// the host for it twice.
+const icon = readFileSync(source("icon.svg"), "utf8").replace(/<!--.*?-->/gs, "").replace(/\s*\n\s*/g, " ").trim();
+const iconAddress = "data:image/svg+xml," + icon.replace(/"/g, "'").replace(/[#%<>]/g, encodeURIComponent);
+html = replacedOnce(allowing(html, "img-src", "data:"), '<link rel="icon" href="icon.svg"',
+                    `<link rel="icon" href="${iconAddress}"`);
 
 // The page's files, as a host serves them and the worker keeps them; sw.js,
 // the worker, knows them all. The icons are drawn into the folder already.
