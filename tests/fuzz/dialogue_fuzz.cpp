@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dialogue/dialogue.hpp"
@@ -142,8 +143,6 @@ void check_output(std::string_view out, const dialogue_texts& text) {
   }
 }
 
-}  // namespace
-
 // Every set of texts, as encodings.def declares them.
 const dialogue_texts* const every_texts[] = {
 #define RESIST_ENCODING(name, codec, program, character_sets, description) &texts_##name::dialogue,
@@ -151,24 +150,27 @@ const dialogue_texts* const every_texts[] = {
 #undef RESIST_ENCODING
 };
 
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Small and varied fills, so that refills fall inside numbers and lines.
-  source src(std::string_view(reinterpret_cast<const char*>(data), size), 1 + size % 13);
-  // Each set of texts in turn.
-  const dialogue_texts& texts = *every_texts[size % std::size(every_texts)];
   std::string output;
   writer out([&output](std::string_view bytes) { output += bytes; });
-  src.watch(out);
   // One input in two, the prompts are handed to the reader, as a line editor
   // takes them, after all that was written before each; they go where a pipe
   // has them, so the output is checked as one.
-  const bool handed = size % 4 >= 2;
-  reader shown_in([&src](char* bytes, std::size_t capacity) { return src.fill(bytes, capacity); },
-                  [&](std::string_view prompt) {
-                    require(out.buffered() == 0, "everything written is out before a prompt is handed over");
-                    output += prompt;
-                  });
-  run_dialogue(handed ? shown_in : src.in, out, texts);
+  reader::prompt_fn handed;
+  if (size % 4 >= 2) {
+    handed = [&](std::string_view prompt) {
+      require(out.buffered() == 0, "everything written is out before a prompt is handed over");
+      output += prompt;
+    };
+  }
+  // Small and varied fills, so that refills fall inside numbers and lines.
+  source src(std::string_view(reinterpret_cast<const char*>(data), size), 1 + size % 13, std::move(handed));
+  src.watch(out);
+  // Each set of texts in turn.
+  const dialogue_texts& texts = *every_texts[size % std::size(every_texts)];
+  run_dialogue(src.in, out, texts);
   out.flush();
   require(!src.read_past_end, "no read after the end of the input");
   require(!src.filled_before_flush, "everything written is out before each read");

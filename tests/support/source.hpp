@@ -6,12 +6,18 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "io/reader.hpp"
 #include "io/writer.hpp"
 
 struct source {
-  explicit source(std::string_view input, std::size_t chunk_size = 16 * 1024) : rest(input), chunk(chunk_size) {}
+  // Hands out `input` at most `chunk_size` bytes a fill, to a reader that shows
+  // its prompts by `show_prompt` where one is given.
+  explicit source(std::string_view input, std::size_t chunk_size = 16 * 1024, reader::prompt_fn show_prompt = {})
+      : rest(input),
+        chunk(chunk_size),
+        in([this](char* data, std::size_t capacity) { return fill(data, capacity); }, std::move(show_prompt)) {}
 
   // Notes a fill that comes while `out` still holds bytes it has not written.
   void watch(const writer& out) { watched = &out; }
@@ -36,5 +42,5 @@ struct source {
     return n;
   }
 
-  reader in{[this](char* data, std::size_t capacity) { return fill(data, capacity); }};
+  reader in;
 };

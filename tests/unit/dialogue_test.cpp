@@ -183,18 +183,16 @@ TEST(run_dialogue, hands_each_prompt_to_the_reader_and_writes_the_rest_as_before
 
   // Where the reader shows the prompts, each comes after all that was written
   // before it, and together they make what a pipe gets.
-  source src(input);
   capture cap;
   std::vector<std::string> prompts;
   std::string together;
   std::size_t shown = 0;
-  reader in([&src](char* data, std::size_t capacity) { return src.fill(data, capacity); },
-            [&](std::string_view prompt) {
-              together += cap.bytes.substr(shown) + std::string(prompt);
-              shown = cap.bytes.size();
-              prompts.emplace_back(prompt);
-            });
-  run_dialogue(in, cap.out, texts_utf8::dialogue);
+  source src(input, 16 * 1024, [&](std::string_view prompt) {
+    together += cap.bytes.substr(shown) + std::string(prompt);
+    shown = cap.bytes.size();
+    prompts.emplace_back(prompt);
+  });
+  run_dialogue(src.in, cap.out, texts_utf8::dialogue);
   together += cap.text().substr(shown);
   const std::string base(utf8::base_prompt), additional(utf8::additional_prompt);
   EXPECT_EQ(prompts, (std::vector<std::string>{base, additional, additional, additional, base, base}));

@@ -149,15 +149,13 @@ TEST(reader, writes_a_prompt_among_the_output_when_given_nowhere_else_to_show_it
 }
 
 TEST(reader, hands_a_prompt_over_once_what_was_written_before_it_is_out) {
-  source src("");
   capture cap;
   std::vector<std::string> shown;
-  reader in([&src](char* data, std::size_t capacity) { return src.fill(data, capacity); },
-            [&](std::string_view prompt) { shown.push_back(cap.bytes + "|" + std::string(prompt)); });
-  in.tie(cap.out);
+  source src("", 1, [&](std::string_view prompt) { shown.push_back(cap.bytes + "|" + std::string(prompt)); });
+  src.in.tie(cap.out);
   cap.out.write("a\n");
-  in.prompt("b:");
-  in.prompt("c:");
+  src.in.prompt("b:");
+  src.in.prompt("c:");
   EXPECT_EQ(shown, (std::vector<std::string>{"a\n|b:", "a\n|c:"}));
   EXPECT_EQ(cap.text(), "a\n");
 }
