@@ -104,6 +104,19 @@ export function answer(bytes) {
   else resolve(bytes);
 }
 
+// What `run` writes: the page is told while it is the current run, and later,
+// by resume, otherwise.
+function shown(run, text) {
+  if (current === run) listener.wrote(text);
+  else run.unshown += text;
+}
+
+// Tells the page that the current run, `run`, waits for input.
+function waits(run) {
+  if (state !== "ready") enter("ready");
+  listener.waits(run.prompt);
+}
+
 let curveTold = false;
 
 // Starts a new run of the program; returns the one it ends, which resume can
@@ -120,23 +133,18 @@ export function start() {
       return {};
     },
     pageWrite(bytes) {
-      const text = run.decoder.decode(bytes, { stream: true });
-      if (current === run) listener.wrote(text);
-      else run.unshown += text;
+      shown(run, run.decoder.decode(bytes, { stream: true }));
     },
     // A prompt is shown where a terminal shows it, after what was written, and
     // kept: it is what the read that follows waits with.
     pagePrompt(bytes) {
       run.prompt = run.decoder.decode(bytes, { stream: true });
-      if (current === run) listener.wrote(run.prompt);
-      else run.unshown += run.prompt;
+      shown(run, run.prompt);
     },
     pageRead(capacity) {
       return new Promise((resolve) => {
         run.waiting = { capacity, resolve };
-        if (current !== run) return;
-        if (state !== "ready") enter("ready");
-        listener.waits(run.prompt);
+        if (current === run) waits(run);
       });
     },
     pageAccepted(value, level) {
@@ -165,9 +173,7 @@ export function resume(run) {
   run.unshown = "";
   if (run.accepted) listener.accepted(...run.accepted);
   run.accepted = null;
-  if (!run.waiting) return;
-  if (state !== "ready") enter("ready");
-  listener.waits(run.prompt);
+  if (run.waiting) waits(run);
 }
 
 // Loads the calculator, then starts its first run. `hears` is told of the

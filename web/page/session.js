@@ -69,11 +69,8 @@ function keep(lines) {
 
 // The tab follows the run (run.js): it keeps the run that the page shows, a
 // new one or one taken up again, as it grows.
-export const follower = {
-  began: (shown) => keep(shown.lines),
-  resumed: (shown) => keep(shown.lines),
-  entered: (line, shown) => keep(shown.lines),
-};
+const keepRun = (shown) => keep(shown.lines);
+export const follower = { began: keepRun, resumed: keepRun, entered: (line, shown) => keepRun(shown) };
 
 // Returns the lines the tab kept, or null.
 export function kept() {
